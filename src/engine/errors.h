@@ -1,16 +1,47 @@
 // ENura: the exception for every script-level error. Constructing one
 // appends its message and CR LF to the program-wide error log, which the
-// error dialog shows.
+// error dialog shows. Messages are formatted once: text that comes from a
+// script or a file name is only ever an argument, never a format.
 #pragma once
 
+#include <concepts>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "engine/dialogs.h"
 
 namespace nura {
+
+// printf-style formatting of Shift-JIS text: each "%s", "%d" or "%u" takes
+// the next argument as text, "%%" is one "%"; any other "%" sequence and
+// any directive without an argument is copied as it stands.
+std::string FormatTextArgs(std::string_view format, const std::string* args, size_t count);
+
+namespace format_detail {
+inline std::string ToText(std::string_view s) { return std::string(s); }
+inline std::string ToText(const char* s) { return s ? std::string(s) : std::string(); }
+inline std::string ToText(char c) { return std::string(1, c); }
+template <std::integral T>
+std::string ToText(T n) { return std::to_string(n); }
+}  // namespace format_detail
+
+template <class... Args>
+std::string FormatText(std::string_view format, const Args&... args) {
+  const std::string texts[] = {format_detail::ToText(args)..., std::string()};
+  return FormatTextArgs(format, texts, sizeof...(Args));
+}
 
 class ENura : public std::runtime_error {
  public:
   explicit ENura(const std::string& message);
+
+  // Formats `format` with `args` once, logs and constructs.
+  template <class... Args>
+  static ENura CreateFmt(std::string_view format, const Args&... args) {
+    return ENura(FormatText(format, args...));
+  }
 };
 
 // The program-wide error log: every ENura message and every warning of
@@ -53,5 +84,21 @@ class EOverflow : public ERuntimeError {
  public:
   EOverflow();
 };
+
+// "[エラー] file(N行目): text", the file name without its folders.
+std::string FormatErrorMessage(std::string_view fileName, int line, std::string_view text);
+
+// "[注　意] file(N行目): text" goes to the error log; in debug mode the
+// error dialog opens at once and its choice is returned for the engine to
+// act on.
+std::optional<ErrorChoice> ReportWarning(std::string_view fileName, int line,
+                                         std::string_view text, bool debugMode);
+
+// The error dialog with the whole error log; the user's choice.
+ErrorChoice ShowErrorDialog();
+
+// The file name of a Shift-JIS path: what follows the last "\" or "/"
+// (a two-byte character is never split).
+std::string SjisFileName(std::string_view path);
 
 }  // namespace nura
