@@ -2,14 +2,51 @@
 // own file, on a Qt widget. The object refers to its widget through a
 // guarded pointer, so a widget freed with its container leaves the object
 // "not created" instead of dangling.
+//
+// Properties: the base class answers what every kind shares (position,
+// size, visibility, fonts, colours) and the "other kinds" column of each
+// property; a kind's class overrides Read and Write for its own rows and
+// hands everything else to the base.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <string>
 
 #include "engine/script_object.h"
+#include "gui/objects/object_properties.h"
 
 namespace nura {
+
+class TObjectSite;
+
+// Event slots of an object (index into its node's slot arrays).
+enum TEventSlot : int {
+  kSlotCurrent = 0,
+  kSlotClick = 1,
+  kSlotDblClick = 2,
+  kSlotMouseDown = 3,
+  kSlotMouseUp = 4,
+  kSlotKeyDown = 5,
+  kSlotKeyUp = 6,
+  kSlotChange = 7,
+  kSlotMouseMove = 8,
+  kSlotFileDrop = 9,
+};
+
+// Which platform events a kind connects at creation.
+enum TEventMask : unsigned {
+  kOnClick = 1u << kSlotClick,
+  kOnDblClick = 1u << kSlotDblClick,
+  kOnMouseDown = 1u << kSlotMouseDown,
+  kOnMouseUp = 1u << kSlotMouseUp,
+  kOnKeyDown = 1u << kSlotKeyDown,
+  kOnKeyUp = 1u << kSlotKeyUp,
+  kOnChange = 1u << kSlotChange,
+  kOnMouseMove = 1u << kSlotMouseMove,
+  kOnMouse = kOnMouseDown | kOnMouseUp | kOnMouseMove,
+  kOnKeys = kOnKeyDown | kOnKeyUp,
+};
 
 class TGuiObject : public TScriptObject {
  public:
@@ -24,14 +61,87 @@ class TGuiObject : public TScriptObject {
   TObjectKind Kind() const { return kind_; }
   // The widget; nil once it is gone.
   QWidget* Widget() const { return widget_.data(); }
+  int Id() const { return id_; }
+  TObjectSite* Site() const { return site_; }
+
+  // Called once after creation: the object id (the control's tag), the
+  // site that receives its events, and the events its kind connects.
+  void Attach(TObjectSite& site, int id);
+  // File-drop reception on or off.
+  void AcceptFileDrops(bool on);
+  bool AcceptsFileDrops() const { return acceptDrops_; }
+
+  // ---- properties ----
+  // Reads property `p`.
+  virtual TReadResult Read(TProperty p, TPropertyValue& out);
+  virtual TWriteResult Write(TProperty p, TPropertyInput& in);
+  // The object's value as an operand and its kind letter; Unknown: the
+  // kind gives no value ("直接値を得ることは出来ません").
+  virtual TReadResult ReadValue(TPropertyValue& out);
+  // The value assignment "object = value".
+  virtual void AssignValue(TPropertyInput& in);
+  // "オブジェクト破壊": empties the control before it is hidden.
+  virtual void Empty() {}
+  // One of the event widgets changed its size (forms follow with their
+  // picture).
+  virtual void Resized(QObject* widget) { (void)widget; }
+  // The widget that objects moved onto this one become children of; nil
+  // when the kind is no container.
+  virtual QWidget* ChildArea() const { return nullptr; }
+
+  // Geometry in the parent's coordinates; forms use their client size.
+  virtual QSize ContentSize() const;
+  virtual void SetContentSize(const QSize& size);
+
+  // The font and colour of the font system variables, for kinds that take
+  // them at creation.
+  void ApplyFont(const std::string& name, int size, int style);
+  void ApplyTextColour(int32_t colour);
+
+ public:
+  virtual bool TakesKeysFrom(QObject* watched) const;
+
+ protected:
+  // Which events the kind connects; the base installs the mouse, key and
+  // double-click bridges, and the kind connects click and change signals.
+  virtual unsigned Events() const { return 0; }
+  virtual void ConnectSignals() {}
+  // The widgets whose mouse and key events are the object's (a scroll
+  // area's viewport besides the widget itself).
+  virtual QList<QWidget*> EventWidgets() const;
+  // Kinds that take the font properties ("font kinds").
+  virtual bool HasFont() const { return false; }
+  // Kinds that take "背景色", and the palette role it sets.
+  virtual bool HasColour() const { return false; }
+  virtual QPalette::ColorRole ColourRole() const { return QPalette::Window; }
+  // The widget whose font and colours the font properties change.
+  virtual QWidget* FontWidget() const { return Widget(); }
+  // The context of the kind's signal connections: they end when the
+  // object is freed, even when the widget lives on.
+  QObject* Context() const { return bridge_.data(); }
+  // A widget made after creation joins the event widgets.
+  void Watch(QWidget* widget);
+  // Runs slot `slot` of this object (bridges for signals).
+  void Fire(int slot);
+  // True when the kind reports clicks by a signal; other kinds get a click
+  // when a mouse button goes up over the control it went down on.
+  virtual bool ClicksBySignal() const { return false; }
 
  private:
   TObjectKind kind_;
   QPointer<QWidget> widget_;
   bool owned_;
+  int id_ = -1;
+  TObjectSite* site_ = nullptr;
+  QPointer<QObject> bridge_;  // a child of the widget
+  bool acceptDrops_ = false;
 };
 
 // The object of a handle as a GUI object; nil for none.
 TGuiObject* GuiObjectOf(TScriptObject* object);
+
+// 0x00BBGGRR to a Qt colour and back.
+QColor ColourOf(int32_t value);
+int32_t ColourValue(const QColor& colour);
 
 }  // namespace nura
