@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "gui/dialog_forms.h"
 #include "platform/sjis.h"
@@ -15,7 +16,6 @@ namespace nura {
 TfrmError::TfrmError(bool debugOption, QWidget* mainWindow) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setWindowTitle(SjisToQString(SJ("実行中にエラーが発生しました。")));
-  setFixedSize(514, 159);
   memMsg = new QPlainTextEdit(this);
   memMsg->setGeometry(8, 8, 498, 110);
   memMsg->setReadOnly(true);
@@ -25,12 +25,10 @@ TfrmError::TfrmError(bool debugOption, QWidget* mainWindow) {
   face.setColor(QPalette::Base, face.color(QPalette::Button));
   memMsg->setPalette(face);
   btnOk = new QPushButton(SjisToQString(SJ("実行を続ける(&O)")), this);
-  btnOk->setGeometry(8, 126, 130, 25);
   btnDebug = new QPushButton(SjisToQString(SJ("デバッグする(&D)")), this);
-  btnDebug->setGeometry(146, 126, 130, 25);
   btnDebug->setVisible(debugOption);
   btnCancel = new QPushButton(SjisToQString(SJ("終了(&C)")), this);
-  btnCancel->setGeometry(514 - 8 - 100, 126, 100, 25);
+  LayOut();
   btnOk->setDefault(true);
   connect(btnOk, &QPushButton::clicked, this, [this] {
     continueRun = true;
@@ -50,6 +48,20 @@ TfrmError::TfrmError(bool debugOption, QWidget* mainWindow) {
   }
 }
 
+// The designed layout (514 x 159, buttons 130 and 100 wide, 25 high),
+// widened and heightened where the captions need more in the font in use.
+void TfrmError::LayOut() {
+  const QSize go = FittedSize(*btnOk, QSize(130, 25)), debug = FittedSize(*btnDebug, QSize(130, 25));
+  const QSize end = FittedSize(*btnCancel, QSize(100, 25));
+  const int h = std::max({go.height(), debug.height(), end.height()});
+  const int width = std::max(514, 8 + go.width() + 8 + debug.width() + 8 + end.width() + 8);
+  setFixedSize(width, 126 + h + 8);
+  memMsg->setGeometry(8, 8, width - 16, 110);
+  btnOk->setGeometry(8, 126, go.width(), h);
+  btnDebug->setGeometry(8 + go.width() + 8, 126, debug.width(), h);
+  btnCancel->setGeometry(width - 8 - end.width(), 126, end.width(), h);
+}
+
 // Both flags start cleared: closing the window any other way ends the program.
 void TfrmError::showEvent(QShowEvent* event) {
   continueRun = false;
@@ -62,17 +74,23 @@ void TfrmError::showEvent(QShowEvent* event) {
 TfrmProg::TfrmProg() {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(SjisToQString(SJ("進行度表示")));
-  setFixedSize(318, 47);
   lblMsg = new QLabel(QStringLiteral("---"), this);
   lblMsg->setTextFormat(Qt::PlainText);
-  lblMsg->setGeometry(8, 4, 302, 16);
   progBar = new QProgressBar(this);
   progBar->setRange(0, 100);
   progBar->setTextVisible(false);
-  progBar->setGeometry(8, 22, 230, 18);
   btnStop = new QPushButton(SjisToQString(SJ("中止")), this);
-  btnStop->setGeometry(246, 18, 64, 25);
   btnStop->setEnabled(false);
+  // The designed layout (318 x 47), the label and the button as tall and
+  // wide as their texts need in the font in use.
+  const int labelHeight = std::max(16, lblMsg->sizeHint().height());
+  const QSize stop = FittedSize(*btnStop, QSize(64, 25));
+  const int row = 4 + labelHeight + 2;
+  const int width = std::max(318, 8 + 230 + 8 + stop.width() + 8);
+  lblMsg->setGeometry(8, 4, width - 16, labelHeight);
+  progBar->setGeometry(8, row, width - 8 - stop.width() - 16, 18);
+  btnStop->setGeometry(width - 8 - stop.width(), row - 4, stop.width(), stop.height());
+  setFixedSize(width, std::max(47, row - 4 + stop.height() + 4));
   connect(btnStop, &QPushButton::clicked, this, [this] {
     if (onStop) onStop();
   });
