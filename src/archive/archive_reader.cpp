@@ -1,0 +1,190 @@
+#include "archive/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+namespace nura {
+
+// ---- locale ----
+
+namespace {
+
+locale_t Utf8Locale() {
+  static const locale_t locale = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+    return l;
+  }();
+  return locale;
+}
+
+}  // namespace
+
+TUtf8Locale::TUtf8Locale() {
+  if (locale_t l = Utf8Locale()) previous_ = uselocale(l);
+}
+
+TUtf8Locale::~TUtf8Locale() {
+  if (previous_) uselocale(previous_);
+}
+
+// ---- reading ----
+
+TArchiveReader::TArchiveReader(TBackendFormat format) : format_(format) {
+  archive_ = archive_read_new();
+  struct archive* a = archive_;
+  switch (format) {
+    case TBackendFormat::Lha:
+      archive_read_support_format_lha(a);
+      archive_read_set_format_option(a, "lha", "hdrcharset", "CP932");
+      break;
+    case TBackendFormat::Zip:
+      archive_read_support_format_zip(a);
+      archive_read_set_format_option(a, "zip", "hdrcharset", "CP932");
+      break;
+    case TBackendFormat::Cab:
+      archive_read_support_format_cab(a);
+      archive_read_set_format_option(a, "cab", "hdrcharset", "CP932");
+      break;
+    case TBackendFormat::Tar:
+      archive_read_support_format_tar(a);
+      archive_read_support_format_cpio(a);
+      archive_read_support_format_ar(a);
+      archive_read_support_filter_gzip(a);
+      archive_read_support_filter_bzip2(a);
+      archive_read_support_filter_compress(a);
+      archive_read_support_filter_rpm(a);
+      break;
+    case TBackendFormat::Rar:
+      archive_read_support_format_rar(a);
+      archive_read_support_format_rar5(a);
+      break;
+    case TBackendFormat::SevenZip:
+      archive_read_support_format_7zip(a);
+      break;
+  }
+}
+
+TArchiveReader::~TArchiveReader() { archive_read_free(archive_); }
+
+bool TArchiveReader::Open(const std::string& nativePath) {
+  return archive_read_open_filename(archive_, nativePath.c_str(), 65536) == ARCHIVE_OK;
+}
+
+int TArchiveReader::Next(TMember& member) {
+  const int r = archive_read_next_header(archive_, &entry_);
+  if (r == ARCHIVE_EOF) return 0;
+  if (r < ARCHIVE_WARN) return -1;
+  const char* name = archive_entry_pathname(entry_);
+  member.name = name ? name : "";
+  member.mtime = archive_entry_mtime(entry_);
+  member.folder = archive_entry_filetype(entry_) == AE_IFDIR;
+  member.size = archive_entry_size_is_set(entry_) ? static_cast<uint64_t>(archive_entry_size(entry_)) : 0;
+  return 1;
+}
+
+bool TArchiveReader::ReadData(std::string& data, size_t limit) {
+  data.clear();
+  return ReadBlocks([&](std::string_view block) {
+    data.append(block.substr(0, limit - data.size()));
+    return data.size() < limit;
+  });
+}
+
+bool TArchiveReader::ReadBlocks(const TDataTake& take) {
+  static const std::string zeros(1 << 16, '\0');
+  const void* block;
+  size_t size;
+  la_int64_t offset;
+  uint64_t at = 0;  // the bytes handed on so far
+  for (;;) {
+    const int r = archive_read_data_block(archive_, &block, &size, &offset);
+    if (r == ARCHIVE_EOF) return true;
+    if (r < ARCHIVE_WARN) return false;
+    if (offset < 0) continue;
+    const uint64_t from = static_cast<uint64_t>(offset);
+    for (; at < from; at += std::min<uint64_t>(zeros.size(), from - at)) {
+      if (!take(std::string_view(zeros).substr(0, std::min<uint64_t>(zeros.size(), from - at)))) return true;
+    }
+    if (from + size <= at) continue;  // bytes handed on already
+    const std::string_view bytes(static_cast<const char*>(block), size);
+    const bool more = take(bytes.substr(at - from));
+    at = from + size;
+    if (!more) return true;
+  }
+}
+
+bool TArchiveReader::SizeKnown() const { return entry_ && archive_entry_size_is_set(entry_); }
+
+std::string TArchiveReader::Error() const {
+  const char* text = archive_error_string(archive_);
+  return text ? text : "";
+}
+
+int TArchiveReader::FilterCode() const {
+  return archive_filter_count(archive_) > 0 ? archive_filter_code(archive_, 0) : 0;
+}
+
+// ---- members of an existing archive ----
+
+struct TArchiveMembers::TState {
+  static constexpr int64_t kPast = INT64_MAX;  // the walk is at the end
+
+  TBackendFormat format;
+  std::string path;
+  std::unique_ptr<TArchiveReader> reader;
+  int64_t index = -1;  // of the member the walk stands at
+  bool read = false;   // its data was read
+
+  bool Open() {
+    reader = std::make_unique<TArchiveReader>(format);
+    index = -1;
+    read = false;
+    return reader->Open(path);
+  }
+  int Next(TMember& member) {
+    const int r = reader->Next(member);
+    index = r == 1 ? index + 1 : kPast;
+    read = false;
+    return r;
+  }
+  // The walk at member `n` with its data unread.
+  bool SeekTo(int64_t n) {
+    if ((index > n || (index == n && read)) && !Open()) return false;
+    TMember member;
+    while (index < n) {
+      if (Next(member) != 1) return false;
+    }
+    return true;
+  }
+};
+
+TArchiveMembers::TArchiveMembers(TBackendFormat format, std::string nativePath)
+    : state_(std::make_shared<TState>()) {
+  state_->format = format;
+  state_->path = std::move(nativePath);
+}
+
+TArchiveMembers::~TArchiveMembers() = default;
+
+bool TArchiveMembers::Open() { return state_->Open(); }
+
+int TArchiveMembers::Next(TMember& member) { return state_->Next(member); }
+
+bool TArchiveMembers::SizeKnown() const { return state_->reader->SizeKnown(); }
+
+std::string TArchiveMembers::Error() const { return state_->reader->Error(); }
+
+TDataBlocks TArchiveMembers::Blocks() const {
+  return [state = state_, n = state_->index](const TDataTake& take) {
+    if (!state->SeekTo(n)) return false;
+    state->read = true;
+    return state->reader->ReadBlocks(take);
+  };
+}
+
+}  // namespace nura
