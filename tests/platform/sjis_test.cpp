@@ -4,6 +4,9 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "common/iconv_text.h"
 #include "platform/native_path.h"
 
 namespace nura {
@@ -50,6 +53,44 @@ TEST(SjisConvert, ScriptTextFromUtf8OrShiftJis) {
   EXPECT_FALSE(ScriptTextToSjis(text, line));
   EXPECT_EQ(line, 4);
   EXPECT_EQ(text, "あ\r\nい\nう\rえ한\n");
+}
+
+// The yen sign and the overline are written as the JIS X 0201 bytes 0x5C
+// and 0x7E, which still read as backslash and tilde (paths keep "\").
+TEST(SjisConvert, YenSignAndOverlineAsJisRomanBytes) {
+  EXPECT_EQ(Utf8ToSjis("¥100‾"), "\\100~");
+  EXPECT_EQ(SjisToUtf8("\\~"), "\\~");
+  std::string text = "「¥」と言う‾\n";
+  int line = 0;
+  EXPECT_TRUE(ScriptTextToSjis(text, line));
+  EXPECT_EQ(text, Utf8ToSjis("「") + "\\" + Utf8ToSjis("」と言う") + "~\n");
+}
+
+// Every character of code page 932 reads as iconv's CP932 reads it and is
+// written back as iconv writes it; so are the yen sign and the overline.
+// Only the single bytes 0x80, 0xA0 and 0xFD-0xFF differ: Windows reads them
+// as U+0080 and private-use characters but writes none of those back.
+TEST(SjisConvert, EveryCharacterAgreesWithIconv) {
+  test::TIconv encode("UTF-8", "CP932"), decode("CP932", "UTF-8");
+  std::vector<uint32_t> differ;
+  int agreed = 0;
+  for (uint32_t code = 0; code <= 0xFCFC; ++code) {
+    const bool pair = code > 0xFF;
+    if (pair ? !(IsSjisLead(code >> 8) && IsSjisTrail(code & 0xFF)) : IsSjisLead(code)) continue;
+    if (SjisCodeToUnicode(code) < 0) continue;
+    std::string sjis;
+    if (pair) sjis += static_cast<char>(code >> 8);
+    sjis += static_cast<char>(code & 0xFF);
+    const std::string utf8 = SjisToUtf8(sjis);
+    if (utf8 != decode.Convert(sjis) || Utf8ToSjis(utf8) != encode.Convert(utf8)) {
+      differ.push_back(code);
+    } else {
+      ++agreed;
+    }
+  }
+  EXPECT_EQ(differ, (std::vector<uint32_t>{0x80, 0xA0, 0xFD, 0xFE, 0xFF}));
+  EXPECT_EQ(agreed, 9795);
+  for (const char* special : {"¥", "‾"}) EXPECT_EQ(Utf8ToSjis(special), encode.Convert(special));
 }
 
 TEST(SjisConvert, QStringBothWays) {

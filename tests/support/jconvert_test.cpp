@@ -1,30 +1,14 @@
 #include "support/jconvert.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <random>
 
+#include "common/iconv_text.h"
 #include "platform/sjis.h"
 
 namespace nura {
 namespace {
-
-// Converts with the C library's iconv, as an independent cross-check.
-std::string Iconv(const std::string& in, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::string out(in.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char* dst = out.data();
-  size_t dstLeft = out.size();
-  EXPECT_NE(iconv(cd, &src, &srcLeft, &dst, &dstLeft), static_cast<size_t>(-1));
-  iconv(cd, nullptr, nullptr, &dst, &dstLeft);  // closing shift sequence
-  iconv_close(cd);
-  out.resize(out.size() - dstLeft);
-  return out;
-}
 
 // Random Shift-JIS text of assigned JIS X 0208 characters (kana rows 4
 // and 5, kanji rows 16-46), ASCII, line breaks and half-width kana.
@@ -137,12 +121,13 @@ TEST(KanjiConvert, TruncatedInputIsNeverReadPast) {
 }
 
 TEST(KanjiConvert, AgreesWithIconvAndRoundTrips) {
+  test::TIconv toEuc("SHIFT_JIS", "EUC-JP");
   std::mt19937 rng(12345);
   for (int round = 0; round < 20; ++round) {
     const std::string sjis = RandomSjis(rng, 400, false);
     const std::string jis = SjisToJis(sjis);
     const std::string euc = SjisToEuc(sjis);
-    EXPECT_EQ(euc, Iconv(sjis, "SHIFT_JIS", "EUC-JP"));
+    EXPECT_EQ(euc, toEuc.Convert(sjis));
     EXPECT_EQ(JisToSjis(jis), sjis);
     EXPECT_EQ(EucToSjis(euc), sjis);
     EXPECT_EQ(JisToEuc(jis), euc);
