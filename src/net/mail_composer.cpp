@@ -14,6 +14,7 @@ namespace nura {
 namespace {
 
 constexpr size_t kBase64LineLength = 76;
+constexpr size_t kMaxHeaderLine = 76;
 
 // Control characters (CR and LF included) as blanks, two-byte characters kept.
 std::string BlankControls(const std::string& text) {
@@ -29,14 +30,30 @@ std::string BlankControls(const std::string& text) {
   return out;
 }
 
-// One address list as a header value: names encoded, addresses as written.
-std::string AddressHeader(const std::string& list) {
-  std::string out;
+// The column where text appended to `line` starts.
+size_t ColumnAfter(const std::string& line) {
+  const size_t lineBreak = line.rfind('\n');
+  return lineBreak == std::string::npos ? line.size() : line.size() - lineBreak - 1;
+}
+
+// `line` + the encoded `name` + " <address>", the address folded to a line
+// of its own where it would pass column 76.
+std::string AppendNamedAddress(std::string line, const std::string& name, const std::string& address) {
+  line += EncodeMailHeaderText(name, ColumnAfter(line));
+  const std::string bracketed = "<" + address + ">";
+  line += ColumnAfter(line) + 1 + bracketed.size() > kMaxHeaderLine ? "\r\n " : " ";
+  return line + bracketed;
+}
+
+// One address list as the value of header `name`: names encoded, addresses
+// as written.
+std::string AddressHeader(const std::string& name, const std::string& list) {
+  std::string out = name + ": ";
   for (const TMailAddress& a : ParseAddressList(BlankControls(list))) {
-    if (!out.empty()) out += ", ";
-    out += a.name.empty() ? a.address : EncodeMailHeaderText(a.name) + " <" + a.address + ">";
+    if (out.size() > name.size() + 2) out += ", ";
+    out = a.name.empty() ? out + a.address : AppendNamedAddress(out, a.name, a.address);
   }
-  return out;
+  return out + "\r\n";
 }
 
 std::string MakeBoundary() {
@@ -57,16 +74,23 @@ std::string Base64Lines(const std::string& bytes) {
   return out;
 }
 
+// `line` + the attachment's name as a quoted parameter value + "\"\r\n". A
+// quote would end the value early; the header encoder already turned
+// quotes into the full-width one, and backslashes are escaped.
+std::string NameParameter(const std::string& line, const std::string& name) {
+  std::string out = line;
+  for (char c : EncodeMailHeaderText(name, ColumnAfter(line))) {
+    out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return out + "\"\r\n";
+}
+
 std::string AttachmentPart(const TMailAttachment& attachment) {
-  const std::string name = EncodeMailHeaderText(attachment.name);
-  // A quote would end the parameter early; the header encoder already
-  // turned quotes into the full-width one, and backslashes are escaped.
-  std::string quoted;
-  for (char c : name) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return "Content-Type: application/octet-stream; name=\"" + quoted + "\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n"
-         "Content-Disposition: attachment; filename=\"" + quoted + "\"\r\n"
-         "\r\n" + Base64Lines(attachment.bytes);
+  // Each name goes on a line of its own, where long names have room.
+  return NameParameter("Content-Type: application/octet-stream;\r\n name=\"", attachment.name) +
+         "Content-Transfer-Encoding: base64\r\n" +
+         NameParameter("Content-Disposition: attachment;\r\n filename=\"", attachment.name) + "\r\n" +
+         Base64Lines(attachment.bytes);
 }
 
 }  // namespace
@@ -78,11 +102,11 @@ std::string JoinAddressLines(const std::string& lines) {
   return joined;
 }
 
-std::string EncodeMailHeaderText(const std::string& text) {
+std::string EncodeMailHeaderText(const std::string& text, size_t column) {
   static const std::string kWideQuote = SJ("”");
   std::string quoted;
   for (char c : BlankControls(text)) quoted += c == '"' ? kWideQuote : std::string(1, c);
-  return EncodeMimeHeader(quoted);
+  return EncodeMimeHeader(quoted, column);
 }
 
 std::string EncodeMailBody(const std::string& text) { return SjisToJis(WithCrLf(text)); }
@@ -107,14 +131,13 @@ std::string ComposeMail(const TMailDraft& draft, const std::string& date) {
   static const std::string kAgent = SJ("日本語プログラム言語「ぬらせら」");
   const std::string from = BlankControls(draft.from);
   std::string head;
-  head += "From: ";
-  head += draft.fromName.empty() ? from : EncodeMailHeaderText(draft.fromName) + " <" + from + ">";
+  head += draft.fromName.empty() ? "From: " + from : AppendNamedAddress("From: ", draft.fromName, from);
   head += "\r\nReply-To: " + from + "\r\n";
-  head += "To: " + AddressHeader(draft.to) + "\r\n";
-  if (!TrimText(draft.cc).empty()) head += "Cc: " + AddressHeader(draft.cc) + "\r\n";
-  head += "Subject: " + EncodeMailHeaderText(draft.subject) + "\r\n";
+  head += AddressHeader("To", draft.to);
+  if (!TrimText(draft.cc).empty()) head += AddressHeader("Cc", draft.cc);
+  head += "Subject: " + EncodeMailHeaderText(draft.subject, 9) + "\r\n";
   head += "Date: " + date + "\r\n";
-  head += "X-Mailer: " + EncodeMailHeaderText(kAgent) + "\r\n";
+  head += "X-Mailer: " + EncodeMailHeaderText(kAgent, 10) + "\r\n";
   head += "MIME-Version: 1.0\r\n";
   std::string text = EncodeMailBody(draft.body);
   if (!text.ends_with("\r\n")) text += "\r\n";

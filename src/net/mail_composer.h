@@ -15,8 +15,9 @@ std::string JoinAddressLines(const std::string& lines);
 
 // Every ASCII double quote becomes the full-width "”", control characters
 // become blanks (so no text starts a header line of its own), then each
-// run of Japanese characters becomes an encoded word.
-std::string EncodeMailHeaderText(const std::string& text);
+// run of Japanese characters becomes an encoded word. `column`: where the
+// text starts on its header line, for folding long encoded text.
+std::string EncodeMailHeaderText(const std::string& text, size_t column = 0);
 
 // The body in JIS with every line ended by CR LF.
 std::string EncodeMailBody(const std::string& text);

@@ -11,6 +11,7 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 constexpr char kKanjiIn[] = "\x1B$B";
 constexpr char kKanjiOut[] = "\x1B(J";
+constexpr char kAsciiIn[] = "\x1B(B";
 
 inline unsigned char Byte(std::string_view s, size_t i) {
   return static_cast<unsigned char>(s[i]);
@@ -84,34 +85,46 @@ JisCode HalfKanaToJis(unsigned char kana, unsigned char next, bool& usedNext) {
 }
 
 // Writes JIS text: switches to kanji mode before a two-byte character and
-// back to one-byte mode before a one-byte character and at the end.
+// back to one-byte mode (JIS Roman) before a one-byte character and at the
+// end. With `asciiWhereRomanDiffers`, a backslash or tilde is written in
+// ASCII (ESC ( B) instead, also at the start, where a reader that joins
+// encoded words may still be in JIS Roman: JIS Roman reads those bytes as
+// yen sign and overline.
 class JisWriter {
  public:
-  explicit JisWriter(size_t reserve) { out_.reserve(reserve + reserve / 4 + 8); }
+  explicit JisWriter(size_t reserve, bool asciiWhereRomanDiffers = false)
+      : set_(asciiWhereRomanDiffers ? kRoman : kAscii), exactAscii_(asciiWhereRomanDiffers) {
+    out_.reserve(reserve + reserve / 4 + 8);
+  }
   void Kanji(JisCode code) {
-    if (!kanji_) {
+    if (set_ != kKanji) {
       out_ += kKanjiIn;
-      kanji_ = true;
+      set_ = kKanji;
     }
     out_ += static_cast<char>(code >> 8);
     out_ += static_cast<char>(code & 0xFF);
   }
   void Single(char c) {
-    if (kanji_) {
+    if (exactAscii_ && (c == '\\' || c == '~') && set_ != kAscii) {
+      out_ += kAsciiIn;
+      set_ = kAscii;
+    } else if (set_ == kKanji) {
       out_ += kKanjiOut;
-      kanji_ = false;
+      set_ = kRoman;
     }
     out_ += c;
   }
   std::string Finish() {
-    if (kanji_) out_ += kKanjiOut;
-    kanji_ = false;
+    if (set_ == kKanji) out_ += kKanjiOut;
+    set_ = kAscii;
     return std::move(out_);
   }
 
  private:
+  enum CharSet { kAscii, kRoman, kKanji };
   std::string out_;
-  bool kanji_ = false;
+  CharSet set_;
+  bool exactAscii_;
 };
 
 // Walks JIS text, dropping the three-byte escapes ESC $ x and ESC ( x and
@@ -267,8 +280,10 @@ std::string JisToEuc(std::string_view text) {
   return out;
 }
 
-std::string SjisToJis(std::string_view text) {
-  JisWriter jis(text.size());
+namespace {
+
+std::string SjisToJisWith(std::string_view text, bool asciiWhereRomanDiffers) {
+  JisWriter jis(text.size(), asciiWhereRomanDiffers);
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = Byte(text, i);
@@ -286,6 +301,12 @@ std::string SjisToJis(std::string_view text) {
   }
   return jis.Finish();
 }
+
+}  // namespace
+
+std::string SjisToJis(std::string_view text) { return SjisToJisWith(text, false); }
+
+std::string SjisToJisExactAscii(std::string_view text) { return SjisToJisWith(text, true); }
 
 std::string EucToJis(std::string_view text) {
   JisWriter jis(text.size());

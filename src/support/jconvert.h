@@ -27,6 +27,10 @@ std::string ConvertKanjiCode(std::string_view text, int target);
 
 std::string JisToSjis(std::string_view text);
 std::string SjisToJis(std::string_view text);
+// As SjisToJis, but a backslash or tilde after kanji goes back to ASCII
+// (ESC ( B) rather than JIS Roman, where those bytes are yen sign and
+// overline: for mail header words, which readers decode exactly.
+std::string SjisToJisExactAscii(std::string_view text);
 std::string JisToEuc(std::string_view text);
 std::string EucToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);

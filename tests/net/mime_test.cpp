@@ -2,6 +2,10 @@
 // multipart bodies, transfer encodings, attachment names.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+
+#include "common/run_program.h"
 #include "support/jconvert.h"
 #include "net/mail_composer.h"
 #include "net/mime_reader.h"
@@ -12,6 +16,59 @@ namespace nura {
 namespace {
 
 std::string U(const std::string& sjis) { return SjisToUtf8(sjis); }
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {kDigits[c >> 4], kDigits[c & 15]};
+  return out;
+}
+
+// Python's email package reads each mail (one per line, in hex) and prints
+// per mail, in hex UTF-8 and joined by "|": the subject as the default
+// policy gives it, the sender through email.header's decode_header, and
+// the attachments' file names. (The default policy's address parser keeps
+// the blank between two encoded words of a display name, against RFC 2047,
+// and decode_header drops blanks beside encoded words, so each is used
+// where it reads exactly.)
+std::vector<std::string> PythonReadsMails(const std::vector<std::string>& mails) {
+  static const char kScript[] = R"(
+import sys, email, email.policy
+from email.header import decode_header, make_header
+for line in sys.stdin:
+    raw = bytes.fromhex(line.strip())
+    m = email.message_from_bytes(raw, policy=email.policy.default)
+    old = email.message_from_bytes(raw)
+    fields = [str(m['Subject']), str(make_header(decode_header(old['From'])))]
+    fields += [p.get_filename() or '' for p in m.iter_attachments()]
+    print('|'.join(f.encode().hex() for f in fields))
+)";
+  std::string input;
+  for (const std::string& mail : mails) input += Hex(mail) + "\n";
+  const test::ProgramResult result = test::RunProgram({"-c", kScript}, "/", input, "/usr/bin/python3");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> lines;
+  std::istringstream out(result.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
+// A random header text of Japanese, ASCII words, blanks (single, or with
+// `runs` also double), parentheses, backslash and tilde, neither starting
+// nor ending with a blank, which headers do not keep.
+std::string RandomHeaderText(std::mt19937& rng, bool runs) {
+  static const char* const kPieces[] = {
+      "山田", "太郎", "日本語", "件名", "ソフト", "表", "テスト", "です", "（注）", "「確認」",
+      "abc", "Re:", "2026", "x", "(", ")", "(2", "\\", "~", " ", " ", " ", "  "};
+  const size_t count = std::size(kPieces) - (runs ? 0 : 1);
+  std::string text;
+  for (int n = 1 + static_cast<int>(rng() % 30); n > 0; --n) {
+    const std::string piece = kPieces[rng() % count];
+    if (runs || !(piece == " " && text.ends_with(" "))) text += piece;
+  }
+  const size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "x" : text.substr(first, last - first + 1);
+}
 
 TEST(MimeHeaders, EncodedWordsOfSeveralCharsetsAndFolding) {
   EXPECT_EQ(U(DecodeHeaderWords("=?ISO-2022-JP?B?GyRCRnxLXDhsGyhK?=")), "日本語");
@@ -134,6 +191,75 @@ TEST(MailComposer, ComposedMailReadsBack) {
   const auto recipients = EnvelopeRecipients(draft);
   EXPECT_EQ(recipients, (std::vector<std::string>{"t@example.jp", "u@example.jp", "c@example.jp",
                                                   "hidden@example.jp"}));
+}
+
+// Subjects, sender names and attachment names as composed arrive at Python's
+// email package exactly as written: blanks between Japanese words kept,
+// encoded words apart from the ASCII around them, long texts split into
+// words of at most 75 characters on folded lines.
+TEST(MailComposer, PythonsEmailReadsHeadersExactly) {
+  std::mt19937 rng(2047);
+  std::vector<std::string> subjects, names, mails;
+  for (int i = 0; i < 300; ++i) {
+    TMailDraft draft;
+    draft.from = "me@example.jp";
+    draft.to = "t@example.jp";
+    draft.subject = SJ(RandomHeaderText(rng, true));
+    // A display name is a phrase: no special characters there, and its
+    // readers take a run of blanks between ASCII words for one.
+    std::string name = RandomHeaderText(rng, false);
+    for (char& c : name) c = std::string_view("()<>@,;:\\\".[]~").find(c) == std::string_view::npos ? c : 'n';
+    draft.fromName = SJ(name);
+    if (i % 10 == 0) draft.attachments.push_back({draft.subject + ".txt", "x"});
+    subjects.push_back(U(draft.subject));
+    names.push_back(name);
+    mails.push_back(ComposeMail(draft, "Wed, 9 Dec 2026 09:00:00 +0900"));
+    for (size_t at = 0, end; at < mails.back().size(); at = end + 2) {
+      end = mails.back().find("\r\n", at);
+      ASSERT_LE(end - at, 78u) << mails.back();
+    }
+  }
+  const std::vector<std::string> lines = PythonReadsMails(mails);
+  ASSERT_EQ(lines.size(), mails.size());
+  for (size_t i = 0; i < mails.size(); ++i) {
+    std::string expected =
+        Hex(subjects[i]) + "|" + Hex(names[i] + " <me@example.jp>");
+    if (i % 10 == 0) expected += "|" + Hex(subjects[i] + ".txt");
+    EXPECT_EQ(lines[i], expected) << mails[i];
+  }
+}
+
+// Headers that Python's email package writes with email.header (ISO-2022-JP
+// and UTF-8 words) read back exactly. (Its default policy's generator is
+// left out: it folds a blank into the white space between two encoded
+// words, where RFC 2047 readers drop it.)
+TEST(MimeHeaders, PythonsEncodedWordsReadExactly) {
+  static const char kScript[] = R"(
+import sys
+from email.header import Header
+for line in sys.stdin:
+    text = bytes.fromhex(line.strip()).decode()
+    for charset in ('iso-2022-jp', 'utf-8'):
+        value = Header(text, charset, header_name='Subject').encode(linesep='\r\n')
+        print(('Subject: ' + value + '\r\n\r\n').encode().hex())
+)";
+  std::mt19937 rng(2231);
+  std::vector<std::string> subjects;
+  std::string input;
+  for (int i = 0; i < 200; ++i) {
+    subjects.push_back(RandomHeaderText(rng, true));
+    input += Hex(subjects.back()) + "\n";
+  }
+  const test::ProgramResult result = test::RunProgram({"-c", kScript}, "/", input, "/usr/bin/python3");
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream out(result.out);
+  for (size_t i = 0; i < 2 * subjects.size(); ++i) {
+    std::string hex;
+    ASSERT_TRUE(std::getline(out, hex));
+    std::string raw;
+    for (size_t k = 0; k + 1 < hex.size(); k += 2) raw += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+    EXPECT_EQ(U(ParseMailMessage(raw).subject), subjects[i / 2]) << raw;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
+#include <vector>
 
 #include "support/base64.h"
 #include "support/jconvert.h"
@@ -56,6 +57,65 @@ TEST(MimeHeader, EncodesEachJapaneseRun) {
             "=?ISO-2022-JP?B?GyRCJCIbKEo=?= and =?ISO-2022-JP?B?GyRCJCQbKEo=?=");
   EXPECT_EQ(EncodeMimeHeader("plain"), "plain");
   EXPECT_EQ(EncodeMimeHeader("x =?ISO-2022-JP?B?"), "x =?ISO-2022-JP?B?" "?=");
+}
+
+// The JIS text inside each encoded word of `header`, words in order.
+std::vector<std::string> WordTexts(const std::string& header) {
+  std::vector<std::string> texts;
+  const std::string start = "=?ISO-2022-JP?B?";
+  for (size_t at = header.find(start); at != std::string::npos; at = header.find(start, at + 1)) {
+    const size_t end = header.find("?=", at + start.size());
+    texts.push_back(Base64Decode(header.substr(at + start.size(), end - at - start.size())));
+  }
+  return texts;
+}
+
+TEST(MimeHeader, BlanksAndNeighboursGoInsideTheWord) {
+  // A blank between Japanese would vanish between two words: one word.
+  EXPECT_EQ(WordTexts(EncodeMimeHeader(SJ("山田 太郎"))),
+            std::vector<std::string>{SjisToJis(SJ("山田 太郎"))});
+  EXPECT_EQ(EncodeMimeHeader(SJ("山田  太郎 ")).find(" =?"), std::string::npos);
+  // ASCII glued to Japanese is encoded with it, so a word stands between
+  // blanks; the blanks around stay outside.
+  const std::string glued = EncodeMimeHeader(SJ("re: (2山田) x"));
+  EXPECT_TRUE(glued.starts_with("re: =?ISO-2022-JP?B?")) << glued;
+  EXPECT_TRUE(glued.ends_with("?= x")) << glued;
+  EXPECT_EQ(WordTexts(glued), std::vector<std::string>{SjisToJis(SJ("(2山田)"))});
+  // Backslash and tilde after kanji are ASCII, not the JIS Roman yen sign
+  // and overline.
+  EXPECT_EQ(WordTexts(EncodeMimeHeader(SJ("表\\~a"))),
+            std::vector<std::string>{"\x1B$B\x49\x3D\x1B(B\\~a"});
+  EXPECT_EQ(WordTexts(EncodeMimeHeader(SJ("表a\\"))),
+            std::vector<std::string>{"\x1B$B\x49\x3D\x1B(Ja\x1B(B\\"});
+  // Also at a word's start: readers that join words carry JIS Roman over.
+  EXPECT_EQ(WordTexts(EncodeMimeHeader(SJ("~表"))), std::vector<std::string>{"\x1B(B~\x1B$B\x49\x3D\x1B(J"});
+}
+
+TEST(MimeHeader, LongTextIsSplitIntoWordsAndFolded) {
+  std::string run, kana, wide;
+  for (int i = 0; i < 40; ++i) run += SJ(i ? " 日本語" : "日本語");
+  for (int i = 0; i < 29; ++i) kana += SJ("ｶﾞ"), wide += SJ("ガ");
+  const std::string subject = run + " ascii-tail " + kana;
+  const std::string header = EncodeMimeHeader(subject, 9);
+  size_t from = 0, lines = 0;
+  for (size_t end; from <= header.size(); from = end + 2, ++lines) {
+    end = header.find("\r\n", from);
+    if (end == std::string::npos) end = header.size();
+    const std::string line = header.substr(from, end - from);
+    EXPECT_LE(line.size() + (lines == 0 ? 9 : 0), 76u) << line;
+    if (lines > 0) {
+      EXPECT_TRUE(line.starts_with(" ")) << line;
+    }
+  }
+  EXPECT_GT(lines, 4u);
+  std::string jis;
+  for (const std::string& text : WordTexts(header)) {
+    EXPECT_LE(4 * ((text.size() + 2) / 3) + 18, 75u);
+    jis += text;
+  }
+  // Every word is whole JIS text; together they hold the subject's Japanese
+  // runs, the voiced marks joined to their kana.
+  EXPECT_EQ(JisToSjis(jis), run + wide);
 }
 
 TEST(MimeHeader, DecodesToJis) {
