@@ -53,6 +53,27 @@ std::vector<TMailAttachment> ReadAttachments(TNuraEngine& engine) {
   return attachments;
 }
 
+// Every line of the address lists, trimmed as they are joined, holds no
+// control character.
+bool AreEnvelopeLines(const std::string& lines) {
+  for (const std::string& line : SplitLines(lines)) {
+    if (!IsEnvelopeText(TrimText(line))) return false;
+  }
+  return true;
+}
+
+// What goes into the SMTP commands may not hold a control character: a line
+// break there would give the server commands of its own.
+void CheckEnvelope(TNuraEngine& engine, const std::string& host) {
+  if (!IsEnvelopeText(host)) RaiseSendError(engine, SJ("ホスト名に制御文字があります。"));
+  if (!IsEnvelopeText(TrimText(Variable(engine, "メール送信元")))) {
+    RaiseSendError(engine, SJ("送信元に制御文字があります。"));
+  }
+  for (const char* list : {"メール送信先", "メールCC", "メールBCC"}) {
+    if (!AreEnvelopeLines(Variable(engine, list))) RaiseSendError(engine, SJ("送信先に制御文字があります。"));
+  }
+}
+
 void SendMail(TNuraEngine& engine, CommandId) {
   const std::string host = Variable(engine, "メールホスト");
   if (host.empty()) RaiseSendError(engine, SJ("ホスト名が未設定です。"));
@@ -61,6 +82,7 @@ void SendMail(TNuraEngine& engine, CommandId) {
   if (draft.to.empty()) RaiseSendError(engine, SJ("送信先が未設定です。"));
   draft.body = Variable(engine, "メール本文");
   if (draft.body.empty()) RaiseSendError(engine, SJ("本文が未設定です。"));
+  CheckEnvelope(engine, host);
   // Line breaks separate the recipients like those of the copy lists.
   draft.to = JoinAddressLines(draft.to);
   draft.subject = Variable(engine, "メールタイトル");

@@ -16,20 +16,6 @@ namespace {
 constexpr size_t kBase64LineLength = 76;
 constexpr size_t kMaxHeaderLine = 76;
 
-// Control characters (CR and LF included) as blanks, two-byte characters kept.
-std::string BlankControls(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (IsSjisLead(c) && i + 1 < text.size()) {
-      out += text.substr(i++, 2);
-    } else {
-      out += (c < 0x20 || c == 0x7F) ? ' ' : text[i];
-    }
-  }
-  return out;
-}
-
 // The column where text appended to `line` starts.
 size_t ColumnAfter(const std::string& line) {
   const size_t lineBreak = line.rfind('\n');
@@ -49,7 +35,7 @@ std::string AppendNamedAddress(std::string line, const std::string& name, const 
 // as written.
 std::string AddressHeader(const std::string& name, const std::string& list) {
   std::string out = name + ": ";
-  for (const TMailAddress& a : ParseAddressList(BlankControls(list))) {
+  for (const TMailAddress& a : ParseAddressList(BlankControlCharacters(list))) {
     if (out.size() > name.size() + 2) out += ", ";
     out = a.name.empty() ? out + a.address : AppendNamedAddress(out, a.name, a.address);
   }
@@ -105,7 +91,7 @@ std::string JoinAddressLines(const std::string& lines) {
 std::string EncodeMailHeaderText(const std::string& text, size_t column) {
   static const std::string kWideQuote = SJ("”");
   std::string quoted;
-  for (char c : BlankControls(text)) quoted += c == '"' ? kWideQuote : std::string(1, c);
+  for (char c : BlankControlCharacters(text)) quoted += c == '"' ? kWideQuote : std::string(1, c);
   return EncodeMimeHeader(quoted, column);
 }
 
@@ -129,7 +115,7 @@ std::string MailDateNow() {
 
 std::string ComposeMail(const TMailDraft& draft, const std::string& date) {
   static const std::string kAgent = SJ("日本語プログラム言語「ぬらせら」");
-  const std::string from = BlankControls(draft.from);
+  const std::string from = BlankControlCharacters(draft.from);
   std::string head;
   head += draft.fromName.empty() ? "From: " + from : AppendNamedAddress("From: ", draft.fromName, from);
   head += "\r\nReply-To: " + from + "\r\n";
@@ -156,7 +142,7 @@ std::string ComposeMail(const TMailDraft& draft, const std::string& date) {
 std::vector<std::string> EnvelopeRecipients(const TMailDraft& draft) {
   std::vector<std::string> recipients;
   for (const std::string* list : {&draft.to, &draft.cc, &draft.bcc}) {
-    for (const TMailAddress& a : ParseAddressList(BlankControls(*list))) {
+    for (const TMailAddress& a : ParseAddressList(BlankControlCharacters(*list))) {
       if (!a.address.empty()) recipients.push_back(a.address);
     }
   }

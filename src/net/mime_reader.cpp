@@ -332,6 +332,21 @@ TMailAddress ParseOneAddress(std::string_view item) {
 
 }  // namespace
 
+std::string BlankControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsSjisLead(c)) {
+      const bool paired = i + 1 < text.size() && IsSjisTrail(static_cast<unsigned char>(text[i + 1]));
+      out += paired ? text.substr(i++, 2) : "?";
+    } else {
+      out += (c < 0x20 || c == 0x7F) ? ' ' : text[i];
+    }
+  }
+  return out;
+}
+
 std::string RenderAddress(const TMailAddress& address) {
   if (address.name.empty()) return address.address;
   return address.name + " <" + address.address + ">";

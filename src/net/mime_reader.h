@@ -44,6 +44,10 @@ struct TMailMessage {
 TMailMessage ParseMailMessage(std::string_view raw);
 
 // Header-level pieces, exposed for the tests and the composer.
+// `text` on one line: every control character (CR and LF included) becomes
+// a blank, two-byte characters stay; a lead byte without its second byte
+// becomes "?", so that it never takes a control character with it.
+std::string BlankControlCharacters(std::string_view text);
 std::string DecodeHeaderWords(std::string_view value);
 std::vector<TMailAddress> ParseAddressList(std::string_view value);
 std::optional<int64_t> ParseMailDate(std::string_view value);

@@ -57,23 +57,13 @@ std::string ReduceToFileName(const std::string& name) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (n == 1 && (c == '/' || c == '\\' || c == ':')) {
       out.clear();
-    } else if (n == 2 || (c >= 0x20 && c != 0x7F)) {
+    } else if (n == 2 ? IsSjisTrail(static_cast<unsigned char>(name[i + 1])) : c >= 0x20 && c != 0x7F) {
       out.append(name, i, n);
     }
     i += n;
   }
   if (out.empty() || out == "." || out == "..") return kFixedName;
   return CutToFit(out);
-}
-
-// A header text on one summary line: control characters as blanks.
-std::string OneLine(const std::string& text) {
-  std::string out = text;
-  for (size_t i = 0; i < out.size(); i += SjisCharLength(out, i)) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c < 0x20 || c == 0x7F) out[i] = ' ';
-  }
-  return out;
 }
 
 std::string FormatLocalDate(const std::optional<int64_t>& date) {
@@ -110,11 +100,11 @@ std::string AttachmentDisplayName(const std::string& mailName) {
 
 std::string BuildMailSummary(const TMailMessage& message) {
   std::vector<std::string> lines;
-  if (!message.replyTo.empty()) lines.push_back(SJ("返信先:") + OneLine(RenderAddressList(message.replyTo)));
-  lines.push_back(SJ("送信者:") + OneLine(RenderAddressList(message.from)));
-  lines.push_back(SJ("受信者:") + OneLine(RenderAddressList(message.to)));
+  if (!message.replyTo.empty()) lines.push_back(SJ("返信先:") + BlankControlCharacters(RenderAddressList(message.replyTo)));
+  lines.push_back(SJ("送信者:") + BlankControlCharacters(RenderAddressList(message.from)));
+  lines.push_back(SJ("受信者:") + BlankControlCharacters(RenderAddressList(message.to)));
   lines.push_back(SJ("日時:") + FormatLocalDate(message.date));
-  lines.push_back(SJ("件名:") + OneLine(message.subject));
+  lines.push_back(SJ("件名:") + BlankControlCharacters(message.subject));
   std::string body;
   for (const TMailPart& part : message.parts) {
     if (part.attachment) lines.push_back(SJ("添付ファイル:") + AttachmentDisplayName(part.fileName));

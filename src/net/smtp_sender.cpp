@@ -33,9 +33,19 @@ int Connected(void* user, char*, char*, int, int) {
 
 }  // namespace
 
+bool IsEnvelopeText(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 void SendSmtpMail(const TSmtpJob& job) {
   const std::string host = UrlHost(job.host);
   if (host.empty()) throw ESmtpError(true, "bad host name");
+  const bool clean = IsEnvelopeText(job.sender) &&
+                     std::all_of(job.recipients.begin(), job.recipients.end(), IsEnvelopeText);
+  if (!clean) throw ESmtpError(true, "control character in an envelope address");
   TCurlTransfer transfer;
   TUpload upload{&job.message, 0, &job};
   std::vector<std::string> recipients;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nura {
@@ -21,6 +22,10 @@ class ESmtpError : public std::runtime_error {
   bool duringConnect_;
 };
 
+// True when `text` holds no control character (CR and LF included): only
+// such a text may stand in an SMTP command line.
+bool IsEnvelopeText(std::string_view text);
+
 struct TSmtpJob {
   std::string host;
   int port = 25;
@@ -30,6 +35,8 @@ struct TSmtpJob {
   std::function<void()> onConnected;    // called once the server has been reached
 };
 
+// Sends the message; an envelope address with a control character is
+// refused before anything is sent.
 void SendSmtpMail(const TSmtpJob& job);
 
 }  // namespace nura

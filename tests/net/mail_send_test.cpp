@@ -32,6 +32,10 @@ class MailSendTest : public NetTest {
     NetTest::TearDown();
   }
   std::string Received(const std::string& name) { return ReadFile(inbox + "/" + name); }
+  // Sets a variable to Shift-JIS bytes as they are (a lead byte alone).
+  void SetBytes(const std::string& name, const std::string& bytes) {
+    engine.Base().words.FindNode(SJ(name), false)->SetValue(bytes);
+  }
 
   std::string inbox;
   std::unique_ptr<TPeer> peer;
@@ -89,6 +93,46 @@ TEST_F(MailSendTest, LineBreaksInjectNoHeader) {
   EXPECT_THAT(eml, Not(HasSubstr("\r\nBcc:")));
   EXPECT_THAT(eml, Not(HasSubstr("\r\nX-Evil")));
   EXPECT_EQ(Received("1.env"), "me@example.jp\nto@example.jp\nsecond@example.jp\n");
+}
+
+// Line breaks in the envelope would be SMTP commands of their own: the
+// sender's could add a recipient and a whole second mail.
+TEST_F(MailSendTest, ControlCharactersInTheEnvelopeAreRefused) {
+  const std::string injected =
+      "me@example.jp>\r\nRCPT TO:<evil@example.jp>\r\nDATA\r\nSubject: injected\r\n\r\nevil\r\n.\r\n"
+      "MAIL FROM:<me@example.jp";
+  Set("メール送信元", injected);
+  EXPECT_THAT(ErrorOf(CommandId::SendMail), EndsWith("メールの送信エラー。送信元に制御文字があります。"));
+  Set("メール送信元", "me@example.jp");
+  for (const char* list : {"メール送信先", "メールCC", "メールBCC"}) {
+    Set(list, "to@example.jp\x0bRCPT TO:<evil@example.jp>");
+    EXPECT_THAT(ErrorOf(CommandId::SendMail), EndsWith("メールの送信エラー。送信先に制御文字があります。")) << list;
+    Set(list, list == std::string("メール送信先") ? "to@example.jp" : "");
+  }
+  Set("メールホスト", "127.0.0.1\r\nRCPT TO:<evil@example.jp>");
+  EXPECT_THAT(ErrorOf(CommandId::SendMail), EndsWith("メールの送信エラー。ホスト名に制御文字があります。"));
+  EXPECT_TRUE(FilesIn(inbox).empty());
+  EXPECT_FALSE(dialogs.visible);
+
+  // Blanks and line breaks around the sender are trimmed as before; the
+  // server sees one mail to one recipient.
+  Set("メールホスト", "127.0.0.1");
+  Set("メール送信元", " me@example.jp\r\n");
+  EXPECT_EQ(ErrorOf(CommandId::SendMail), "");
+  EXPECT_EQ(FilesIn(inbox), (std::vector<std::string>{"1.eml", "1.env"}));
+  EXPECT_EQ(Received("1.env"), "me@example.jp\nto@example.jp\n");
+}
+
+// A lead byte before a line break does not take the break into a header.
+TEST_F(MailSendTest, ALeadByteTakesNoLineBreakIntoAHeader) {
+  SetBytes("メールタイトル", "a\x81\nX-Evil: 1");
+  SetBytes("メール送信者名", "b\x81\rX-Evil: 2");
+  EXPECT_EQ(ErrorOf(CommandId::SendMail), "");
+  const std::string eml = Received("1.eml");
+  EXPECT_THAT(eml, Not(HasSubstr("\nX-Evil")));
+  EXPECT_THAT(eml, Not(HasSubstr("\rX-Evil")));
+  EXPECT_THAT(eml, HasSubstr("\r\nSubject: a? X-Evil: 1\r\n"));
+  EXPECT_THAT(eml, testing::StartsWith("From: b? X-Evil: 2 <me@example.jp>\r\n"));
 }
 
 TEST_F(MailSendTest, AttachmentsAsBase64Parts) {

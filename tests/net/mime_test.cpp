@@ -139,6 +139,7 @@ TEST(ReceivedMail, AttachmentNamesStayInsideTheFolder) {
   EXPECT_EQ(AttachmentDisplayName(".."), "attachment");
   EXPECT_EQ(AttachmentDisplayName("dir/"), "attachment");
   EXPECT_EQ(AttachmentDisplayName("a\x01\x7f" "b"), "ab");
+  EXPECT_EQ(AttachmentDisplayName("a\x81\nb"), "ab");  // a lead byte keeps no control byte
   // The text after the first blank names the file unless it is empty.
   EXPECT_EQ(AttachmentDisplayName("old new.txt"), "new.txt");
   EXPECT_EQ(AttachmentDisplayName("only.txt  "), "only.txt");
@@ -162,6 +163,8 @@ TEST(MailComposer, AddressLinesHeadersAndBody) {
   // A quote becomes the full-width one; line breaks become blanks.
   EXPECT_EQ(U(JisToSjis(DecodeHeaderWords(EncodeMailHeaderText("say \"hi\"")))), "say ”hi”");
   EXPECT_EQ(EncodeMailHeaderText("a\r\nBcc: x"), "a  Bcc: x");
+  // A lead byte takes no control byte with it, whole characters stay.
+  EXPECT_EQ(BlankControlCharacters("a\x81\r\nb\x81\x40\xe0"), "a?  b\x81\x40?");
   EXPECT_EQ(EncodeMailBody("a\nb\rc"), "a\r\nb\r\nc");
 }
 
