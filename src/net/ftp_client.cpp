@@ -19,6 +19,11 @@ namespace {
 constexpr size_t kBlockBytes = 64 * 1024;
 // A listing longer than this is cut (the listing commands never fail).
 constexpr size_t kMaxListingBytes = size_t{64} << 20;
+// A reply holds at most this many lines and bytes, and it must arrive whole
+// within the idle time limit: a server that sends "220-" lines for ever is
+// cut off.
+constexpr int kMaxReplyLines = 1000;
+constexpr size_t kMaxReplyBytes = 64 * 1024;
 // How long the replies to ABOR are awaited.
 constexpr int kAbortReplyMs = 5000;
 // How long a possible second reply after an ABOR is awaited.
@@ -129,15 +134,26 @@ class TFtpClient::TDataChannel {
 };
 
 TFtpClient::TReply TFtpClient::ReadReply(const TNetWaiting& waiting) {
-  std::string line = control_.ReadLine(waiting);
+  const TNetWaiting bounded = Within(waiting, waiting.idleTimeoutMs);
+  size_t budget = kMaxReplyBytes;
+  const auto next = [&] {
+    std::string line = control_.ReadLine(bounded, budget);
+    budget -= std::min(budget, line.size() + 1);
+    return line;
+  };
+  std::string line = next();
   if (!IsDigits3(line)) Raise("サーバーの応答が不正です。");
   TReply reply;
   reply.code = std::stoi(line.substr(0, 3));
   if (line.size() > 3 && line[3] == '-') {
     const std::string end = line.substr(0, 3) + " ";
-    do {
-      line = control_.ReadLine(waiting);
-    } while (!line.starts_with(end) && line != end.substr(0, 3));
+    for (int lines = 1; !line.starts_with(end) && line != end.substr(0, 3); ++lines) {
+      if (lines >= kMaxReplyLines || budget == 0) {
+        control_.Close();  // the rest of the reply would be taken for the next one
+        Raise("サーバーの応答が長すぎます。");
+      }
+      line = next();
+    }
   }
   reply.text = line;
   return reply;
@@ -168,7 +184,7 @@ void TFtpClient::Connect(const std::string& host, int port, const std::string& u
   Disconnect();
   passive_ = passive;
   // The whole login shares the connect time limit.
-  TNetWaiting limited = waiting_;
+  TNetWaiting limited = Within(waiting_, connectTimeoutMs_);
   limited.idleTimeoutMs = connectTimeoutMs_;
   try {
     control_.Connect(host, port, connectTimeoutMs_, limited);
@@ -245,14 +261,14 @@ void TFtpClient::EndAbortedTransfer(TNetConnection& data) {
   }
 }
 
-void TFtpClient::Transfer(const std::string& verb, const std::string& argument,
+void TFtpClient::Transfer(const std::string& verb, const std::string& argument, int limitMs,
                           const std::function<void(TNetConnection&, const TNetWaiting&)>& exchange) {
   if (argument.find_first_of("\r\n") != std::string::npos) Raise("名前に改行があります。");
   abortRequested_ = false;
   TDataChannel channel(*this);
   const TReply preliminary = Send(verb, argument);
   if (preliminary.code / 100 != 1) Fail(preliminary);
-  TNetWaiting stoppable = waiting_;
+  TNetWaiting stoppable = Within(waiting_, limitMs);
   stoppable.stopped = [this] { return abortRequested_; };
   TNetConnection* data = nullptr;
   try {
@@ -268,7 +284,8 @@ void TFtpClient::Transfer(const std::string& verb, const std::string& argument,
     }
     if (data) data->Close();
     try {
-      ReadReply(waiting_);
+      // The server answers a broken data connection at once.
+      ReadReply(Within(waiting_, kAbortReplyMs));
     } catch (const ENetError&) {
       control_.Close();
     }
@@ -280,11 +297,23 @@ void TFtpClient::Transfer(const std::string& verb, const std::string& argument,
 
 std::vector<std::string> TFtpClient::ReadListing(const std::string& verb, const std::string& argument) {
   std::string bytes;
-  Transfer(verb, argument, [&bytes](TNetConnection& data, const TNetWaiting& waiting) {
-    for (std::string block; !(block = data.ReadSome(waiting)).empty();) {
-      if (bytes.size() < kMaxListingBytes) bytes += block;
-    }
-  });
+  bool cut = false;
+  try {
+    Transfer(verb, argument, listingLimitMs_, [&](TNetConnection& data, const TNetWaiting& waiting) {
+      for (std::string block; !(block = data.ReadSome(waiting)).empty();) {
+        bytes += block;
+        if (bytes.size() <= kMaxListingBytes) continue;
+        cut = true;
+        Raise("一覧が長すぎます。");
+      }
+    });
+  } catch (const ENetError&) {
+    if (!cut) throw;
+    // The whole lines that fit the limit.
+    bytes.resize(kMaxListingBytes);
+    const size_t lf = bytes.rfind('\n');
+    bytes.resize(lf == std::string::npos ? 0 : lf + 1);
+  }
   return SplitListing(bytes);
 }
 
@@ -309,7 +338,7 @@ void TFtpClient::Store(const std::string& nativeLocal, const std::string& remote
   TLocalFile file(nativeLocal);
   const int64_t total = file.Size();
   if (!file.IsOpen() || total < 0) Raise("ファイルが読めません。");
-  Transfer("STOR", remoteName, [&](TNetConnection& data, const TNetWaiting& waiting) {
+  Transfer("STOR", remoteName, transferLimitMs_, [&](TNetConnection& data, const TNetWaiting& waiting) {
     int64_t done = 0;
     if (progress) progress(0, total);
     for (std::string block; !(block = file.Read()).empty();) {
@@ -329,7 +358,7 @@ void TFtpClient::Retrieve(const std::string& remoteName, const std::string& nati
   const int64_t total = RemoteSize(remoteName);
   TAtomicFileWriter file(nativeLocal);
   if (!file.Open()) Raise("ファイルが作成できません。");
-  Transfer("RETR", remoteName, [&](TNetConnection& data, const TNetWaiting& waiting) {
+  Transfer("RETR", remoteName, transferLimitMs_, [&](TNetConnection& data, const TNetWaiting& waiting) {
     int64_t done = 0;
     if (progress) progress(0, total);
     for (std::string block; !(block = data.ReadSome(waiting)).empty();) {

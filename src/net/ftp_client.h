@@ -18,13 +18,17 @@ class TFtpClient {
  public:
   static constexpr int kPort = 21;
   static constexpr int kConnectTimeoutMs = 20000;
+  // The longest a listing and a file transfer may take, however the server
+  // trickles (the same as an HTTP download).
+  static constexpr int kListingLimitMs = 300 * 1000;
+  static constexpr int kTransferLimitMs = 3600 * 1000;
   // Transfer progress: bytes done and the announced size (-1 when unknown).
   using Progress = std::function<void(int64_t done, int64_t total)>;
 
   explicit TFtpClient(TNetWaiting waiting) : waiting_(std::move(waiting)) {}
 
-  // Connects, reads the greeting and logs in within the connect time limit,
-  // then sets the transfer type.
+  // Connects, reads the greeting and logs in, all within the connect time
+  // limit, then sets the transfer type.
   void Connect(const std::string& host, int port, const std::string& user,
                const std::string& password, bool passive);
   bool IsConnected() const { return control_.IsOpen(); }
@@ -55,6 +59,10 @@ class TFtpClient {
   // The stop button: the running transfer ends with ABOR.
   void RequestAbort() { abortRequested_ = true; }
   void SetConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
+  void SetTransferLimits(int listingMs, int transferMs) {
+    listingLimitMs_ = listingMs;
+    transferLimitMs_ = transferMs;
+  }
 
  private:
   struct TReply {
@@ -69,9 +77,9 @@ class TFtpClient {
   TReply Command(const std::string& verb, const std::string& argument, char expected = '2');
   TReply Send(const std::string& verb, const std::string& argument);
   [[noreturn]] void Fail(const TReply& reply);
-  // Runs a transfer command over a data connection: `exchange` moves the
-  // bytes; the final reply is checked.
-  void Transfer(const std::string& verb, const std::string& argument,
+  // Runs a transfer command over a data connection within `limitMs`:
+  // `exchange` moves the bytes; the final reply is checked.
+  void Transfer(const std::string& verb, const std::string& argument, int limitMs,
                 const std::function<void(TNetConnection&, const TNetWaiting&)>& exchange);
   std::vector<std::string> ReadListing(const std::string& verb, const std::string& argument);
   // The size the server gives for a file, -1 when unknown.
@@ -84,6 +92,8 @@ class TFtpClient {
   bool binary_ = true;
   bool abortRequested_ = false;
   int connectTimeoutMs_ = kConnectTimeoutMs;
+  int listingLimitMs_ = kListingLimitMs;
+  int transferLimitMs_ = kTransferLimitMs;
 };
 
 }  // namespace nura

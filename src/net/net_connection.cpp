@@ -81,7 +81,24 @@ int ConnectOne(const addrinfo& ai, Clock::time_point deadline, const TNetWaiting
   return -1;
 }
 
+// The end of a wait of `ms` from now, never past the overall deadline.
+Clock::time_point WaitEnd(int64_t ms, const TNetWaiting& waiting) {
+  return std::min(Clock::now() + std::chrono::milliseconds(ms), waiting.deadline);
+}
+
+// A peer that is always ready (a fast endless stream) never makes a
+// connection wait: the overall deadline is checked before every read and write.
+void CheckDeadline(const TNetWaiting& waiting) {
+  if (Clock::now() >= waiting.deadline) Fail("通信が時間切れになりました。");
+}
+
 }  // namespace
+
+TNetWaiting Within(const TNetWaiting& waiting, int64_t ms) {
+  TNetWaiting bounded = waiting;
+  bounded.deadline = WaitEnd(ms, waiting);
+  return bounded;
+}
 
 TNetConnection& TNetConnection::operator=(TNetConnection&& other) noexcept {
   if (this != &other) {
@@ -104,7 +121,7 @@ void TNetConnection::Connect(const std::string& host, int port, int timeoutMs,
   if (host.empty() || getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
     Fail("ホストが見つかりません。");
   }
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = WaitEnd(timeoutMs, waiting);
   bool timedOut = false;
   try {
     for (addrinfo* ai = found; ai && fd_ < 0; ai = ai->ai_next) {
@@ -128,13 +145,13 @@ void TNetConnection::Close() {
 }
 
 void TNetConnection::WaitFor(short events, const TNetWaiting& waiting) const {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(waiting.idleTimeoutMs);
-  if (!PollUntil(fd_, events, deadline, waiting)) Fail("通信が時間切れになりました。");
+  if (!PollUntil(fd_, events, WaitEnd(waiting.idleTimeoutMs, waiting), waiting)) Fail("通信が時間切れになりました。");
 }
 
 void TNetConnection::SendAll(std::string_view bytes, const TNetWaiting& waiting) {
   if (fd_ < 0) Fail("接続されていません。");
   while (!bytes.empty()) {
+    CheckDeadline(waiting);
     const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
@@ -150,6 +167,7 @@ bool TNetConnection::FillBuffer(const TNetWaiting& waiting) {
   if (fd_ < 0) Fail("接続されていません。");
   char block[16384];
   for (;;) {
+    CheckDeadline(waiting);
     const ssize_t n = recv(fd_, block, sizeof block, 0);
     if (n > 0) {
       buffer_.append(block, static_cast<size_t>(n));
@@ -226,7 +244,7 @@ void TNetListener::Listen(const std::string& address) {
 }
 
 TNetConnection TNetListener::Accept(const TNetWaiting& waiting, const std::string& peer) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(waiting.idleTimeoutMs);
+  const auto deadline = WaitEnd(waiting.idleTimeoutMs, waiting);
   for (;;) {
     const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) {

@@ -5,6 +5,7 @@
 // progress window's stop button can end it. Messages are Shift-JIS.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -25,7 +26,13 @@ struct TNetWaiting {
   std::function<void()> idle;
   std::function<bool()> stopped;
   int idleTimeoutMs = 60000;  // a read or write that makes no progress this long fails
+  // No wait goes on past this moment, however much a peer trickles.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
+
+// `waiting` with every wait ending within `ms` from now (or at its own
+// deadline when that comes first).
+TNetWaiting Within(const TNetWaiting& waiting, int64_t ms);
 
 class TNetConnection {
  public:

@@ -20,7 +20,8 @@ void TPop3Client::Connect(const std::string& host, int port) {
 }
 
 std::string TPop3Client::ReadReply() {
-  const std::string line = connection_.ReadLine(waiting_);
+  // A reply line arrives whole within the idle time limit, however the server trickles.
+  const std::string line = connection_.ReadLine(Within(waiting_, waiting_.idleTimeoutMs));
   if (line.starts_with("+OK")) return line.size() > 4 ? line.substr(4) : "";
   const std::string text = line.starts_with("-ERR") ? line.substr(std::min<size_t>(line.size(), 5)) : line;
   throw ENetError(text.empty() ? SJ("サーバーがエラーを返しました。") : text);
@@ -48,9 +49,10 @@ int TPop3Client::Stat() {
 
 std::string TPop3Client::Retrieve(int number) {
   Command("RETR " + std::to_string(number));
+  const TNetWaiting bounded = Within(waiting_, kMessageLimitMs);
   std::string message;
   for (;;) {
-    std::string line = connection_.ReadLine(waiting_, kMaxLineBytes);
+    std::string line = connection_.ReadLine(bounded, kMaxLineBytes);
     if (line == ".") return message;
     if (line.starts_with('.')) line.erase(0, 1);  // dot-stuffing
     if (message.size() + line.size() + 2 > maxMessageBytes_) {

@@ -15,6 +15,8 @@ class TPop3Client {
   static constexpr int kPort = 110;
   static constexpr int kConnectTimeoutMs = 20000;
   static constexpr size_t kMaxMessageBytes = size_t{256} << 20;
+  // The longest one mail may take to arrive (as an HTTP download).
+  static constexpr int kMessageLimitMs = 3600 * 1000;
 
   explicit TPop3Client(TNetWaiting waiting) : waiting_(std::move(waiting)) {}
 

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
 
 #include "net/ftp_client.h"
@@ -151,6 +152,77 @@ TEST_F(FtpTest, ConnectFailuresAndTheTimeLimit) {
     EXPECT_EQ(SjisToUtf8(e.what()), "通信が時間切れになりました。");
   }
   EXPECT_FALSE(client.IsConnected());
+}
+
+// A server that never ends what it sends holds the client no longer than
+// its limits, cut short here: a second for the login and each transfer.
+class HostileFtpTest : public NetTest {
+ protected:
+  static constexpr int kPort = 2121;
+  void Start(const std::string& mode) {
+    peer = std::make_unique<TPeer>(std::vector<std::string>{PeerScript("hostile_ftp_peer.py"), std::to_string(kPort), mode},
+                                   kPort);
+    client.SetConnectTimeout(1000);
+    client.SetTransferLimits(1000, 1000);
+  }
+  void Connect() { client.Connect("127.0.0.1", kPort, "user", "secret", true); }
+  // The message of the error that `run` raises; its time in `seconds`.
+  std::string Failure(const std::function<void()>& run, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string message = "no error";
+    try {
+      run();
+    } catch (const ENetError& e) {
+      message = SjisToUtf8(e.what());
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return message;
+  }
+
+  TFtpClient client{TNetWaiting{}};
+  std::unique_ptr<TPeer> peer;
+};
+
+TEST_F(HostileFtpTest, AnEndlessGreetingEndsAtTheConnectLimit) {
+  Start("greeting");
+  double seconds = 0;
+  EXPECT_EQ(Failure([&] { Connect(); }, seconds), "通信が時間切れになりました。");
+  EXPECT_LT(seconds, 3.0);
+  EXPECT_FALSE(client.IsConnected());
+}
+
+TEST_F(HostileFtpTest, AFloodOfReplyLinesIsCutOff) {
+  Start("flood");
+  double seconds = 0;
+  EXPECT_EQ(Failure([&] { Connect(); }, seconds), "サーバーの応答が長すぎます。");
+  EXPECT_FALSE(client.IsConnected());
+}
+
+TEST_F(HostileFtpTest, TricklingListingsAndDownloadsEndAtTheirLimit) {
+  Start("trickle");
+  ASSERT_NO_THROW(Connect());
+  double seconds = 0;
+  EXPECT_EQ(Failure([&] { client.NameList(""); }, seconds), "通信が時間切れになりました。");
+  EXPECT_LT(seconds, 4.0);
+  // The control connection goes on after the broken transfer.
+  ASSERT_TRUE(client.IsConnected());
+  const std::string local = SubFolder("local");
+  EXPECT_EQ(Failure([&] { client.Retrieve("big.bin", local + "/big.bin", nullptr); }, seconds),
+            "通信が時間切れになりました。");
+  EXPECT_LT(seconds, 4.0);
+  EXPECT_TRUE(FilesIn(local).empty());
+}
+
+TEST_F(HostileFtpTest, AnEndlessListingIsCutToWholeLines) {
+  Start("stream");
+  client.SetTransferLimits(60000, 60000);
+  ASSERT_NO_THROW(Connect());
+  const std::vector<std::string> lines = client.List("");
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 2;
+  EXPECT_LE(bytes, size_t{64} << 20);
+  EXPECT_GT(bytes, size_t{63} << 20);
+  EXPECT_EQ(lines.back(), lines.front());
 }
 
 }  // namespace
