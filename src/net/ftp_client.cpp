@@ -24,6 +24,7 @@ constexpr size_t kMaxListingBytes = size_t{64} << 20;
 // cut off.
 constexpr int kMaxReplyLines = 1000;
 constexpr size_t kMaxReplyBytes = 64 * 1024;
+constexpr char kNoSpace[] = "ディスクの空き容量が足りません。";
 // How long the replies to ABOR are awaited.
 constexpr int kAbortReplyMs = 5000;
 // How long a possible second reply after an ABOR is awaited.
@@ -358,11 +359,14 @@ void TFtpClient::Retrieve(const std::string& remoteName, const std::string& nati
   const int64_t total = RemoteSize(remoteName);
   TAtomicFileWriter file(nativeLocal);
   if (!file.Open()) Raise("ファイルが作成できません。");
+  // The file stops before the file system's reserve.
+  file.KeepReserve();
+  if (total > 0 && static_cast<uint64_t>(total) > file.Room()) Raise(kNoSpace);
   Transfer("RETR", remoteName, transferLimitMs_, [&](TNetConnection& data, const TNetWaiting& waiting) {
     int64_t done = 0;
     if (progress) progress(0, total);
     for (std::string block; !(block = data.ReadSome(waiting)).empty();) {
-      if (!file.Write(block)) Raise("ファイルに書き込めません。");
+      if (!file.Write(block)) Raise(file.NoSpace() ? kNoSpace : "ファイルに書き込めません。");
       done += static_cast<int64_t>(block.size());
       if (progress) progress(done, total);
       if (waiting.stopped()) Raise("中止しました。");

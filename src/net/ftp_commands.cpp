@@ -117,7 +117,8 @@ void FtpDownload(TNuraEngine& engine, CommandId) {
   const std::string local = PopText(engine);
   const std::string remote = PopText(engine);
   const std::string stage = local + SJ("をダウンロード中");
-  RunFtpOperation(engine, stage, false, Quoted(local) + SJ("へのFTPダウンロードに失敗"), false,
+  // The reason follows (a full disk, a time limit), as for HTTP.
+  RunFtpOperation(engine, stage, false, Quoted(local) + SJ("へのFTPダウンロードに失敗。"), true,
                   [&](TFtpSession& s) {
                     s.client.Retrieve(remote, ScriptPathToNative(local), TransferProgress(s, stage));
                   });

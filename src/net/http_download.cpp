@@ -6,6 +6,8 @@
 namespace nura {
 namespace {
 
+constexpr char kNoSpace[] = "ディスクの空き容量が足りません。";
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* file = static_cast<TAtomicFileWriter*>(user);
   // A short count makes libcurl end the transfer with a write error.
@@ -23,7 +25,12 @@ bool TqvlHttp::Download(const std::string& url, const std::string& nativeFile) {
     error_ = "cannot create the file";
     return false;
   }
+  // The body stops before the file system's reserve: an announced size
+  // beyond it is refused at once, a body without one when it gets there.
+  file.KeepReserve();
+  const uint64_t room = file.Room();
   TCurlTransfer transfer;
+  if (room > 0 && room < uint64_t{INT64_MAX}) transfer.Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(room));
   transfer.Set(CURLOPT_URL, url.c_str());
   transfer.Set(CURLOPT_PROTOCOLS_STR, "http,https");
   transfer.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -35,7 +42,9 @@ bool TqvlHttp::Download(const std::string& url, const std::string& nativeFile) {
   transfer.Set(CURLOPT_WRITEDATA, &file);
   // A peer that sends a byte now and then is cut off after this time.
   transfer.Set(CURLOPT_TIMEOUT, kMaxDownloadSeconds);
-  if (transfer.Perform(error_) == CURLE_WRITE_ERROR) error_ = std::string("cannot write the file: ") + error_;
+  const CURLcode code = transfer.Perform(error_);
+  if (file.NoSpace() || code == CURLE_FILESIZE_EXCEEDED) error_ = kNoSpace;
+  else if (code == CURLE_WRITE_ERROR) error_ = std::string("cannot write the file: ") + error_;
   if (!error_.empty()) return false;
   if (!file.Commit()) {
     error_ = "cannot write the file";

@@ -120,6 +120,11 @@ std::string BuildMailSummary(const TMailMessage& message) {
 
 void StoreReceivedMail(const std::string& folder, const std::string& raw) {
   const TMailMessage message = ParseMailMessage(raw);
+  const std::string summaryText = BuildMailSummary(message);
+  // Nothing is written when the files would take the file system's reserve.
+  uint64_t bytes = raw.size() + summaryText.size();
+  for (const TMailPart& part : message.parts) bytes += part.attachment ? part.content.size() : 0;
+  if (bytes > RoomBeyondReserve(ScriptPathToNative(folder))) throw ENetError(SJ("ディスクの空き容量が足りません。"));
   for (const TMailPart& part : message.parts) {
     if (!part.attachment) continue;
     std::string name = ReduceToFileName(TrimText(AttachmentDisplayName(part.fileName)));
@@ -128,7 +133,7 @@ void StoreReceivedMail(const std::string& folder, const std::string& raw) {
   }
   const std::string summary = MakeNumberedFileName(folder, ".txt", ".eml");
   if (summary.empty()) throw ENetError(SJ("ファイル名が作れません。"));
-  WriteOrFail(summary, BuildMailSummary(message));
+  WriteOrFail(summary, summaryText);
   WriteOrFail(summary.substr(0, summary.size() - 4) + ".eml", raw);
 }
 

@@ -20,7 +20,9 @@ std::string BuildMailSummary(const TMailMessage& message);
 
 // Writes the summary, the raw message and the attachments of `raw` into
 // `folder` (ending in a separator). N is the first number for which both
-// N.txt and N.eml are free. ENetError when a file cannot be written.
+// N.txt and N.eml are free. ENetError when a file cannot be written, and
+// before anything is written when the files would take the file system's
+// reserve (RoomBeyondReserve).
 void StoreReceivedMail(const std::string& folder, const std::string& raw);
 
 }  // namespace nura

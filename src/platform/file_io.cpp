@@ -1,9 +1,12 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -30,6 +33,29 @@ bool WriteToDescriptor(int fd, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+namespace {
+
+constexpr uint64_t kReserveBytes = uint64_t{64} << 20;
+
+uint64_t RoomOf(const struct statvfs& fs) {
+  const uint64_t size = uint64_t{fs.f_blocks} * fs.f_frsize;
+  const uint64_t free = uint64_t{fs.f_bavail} * fs.f_frsize;
+  const uint64_t reserve = std::min(kReserveBytes, size / 16);
+  return free > reserve ? free - reserve : 0;
+}
+
+}  // namespace
+
+uint64_t RoomBeyondReserve(int fd) {
+  struct statvfs fs {};
+  return ::fstatvfs(fd, &fs) == 0 ? RoomOf(fs) : UINT64_MAX;
+}
+
+uint64_t RoomBeyondReserve(const std::string& nativePath) {
+  struct statvfs fs {};
+  return ::statvfs(nativePath.c_str(), &fs) == 0 ? RoomOf(fs) : UINT64_MAX;
 }
 
 namespace {
@@ -91,13 +117,33 @@ bool ResolveSaveTarget(const std::string& path, std::string& resolved, mode_t& m
 }
 
 // How old a temporary file of a save must be before a later save of the
-// same target takes it for the remains of an interrupted one.
+// same target takes it for the remains of an interrupted one: when no
+// writer holds its lock, a few seconds (a writer locks it as soon as it is
+// made, and one that does not lock it writes on); where the file system
+// has no locks, an hour.
+constexpr time_t kSettledSeconds = 5;
 constexpr time_t kStaleTemporarySeconds = 3600;
+
+// Whether a writer holds the temporary file's lock: 1 yes, 0 no, -1 where
+// the file system cannot tell.
+int Held(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int held = ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : errno == EWOULDBLOCK ? 1 : -1;
+  ::close(fd);
+  return held;
+}
+
+bool IsStale(const fs::path& path, time_t age) {
+  if (age < kSettledSeconds) return false;
+  const int held = Held(path);
+  return held == 0 || (held < 0 && age > kStaleTemporarySeconds);
+}
 
 // The temporary files "NAME.tmpXXXXXX" in `folder` ("" the current one)
 // that interrupted saves left behind, by the NAME they were to replace:
-// regular files of this user's unchanged for an hour, so a save still under
-// way keeps its own.
+// regular files of this user's that no save holds (IsStale), so a save
+// still under way keeps its own.
 std::map<std::string, std::vector<std::string>, std::less<>> StaleTemporariesIn(const std::string& folder) {
   std::map<std::string, std::vector<std::string>, std::less<>> byTarget;
   std::error_code ec;
@@ -108,7 +154,7 @@ std::map<std::string, std::vector<std::string>, std::less<>> StaleTemporariesIn(
     if (name.size() < 10 || name.compare(name.size() - 10, 4, ".tmp") != 0) continue;
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        now - st.st_mtime > kStaleTemporarySeconds)
+        IsStale(it->path(), now - st.st_mtime))
       byTarget[name.substr(0, name.size() - 10)].push_back(it->path().string());
   }
   return byTarget;
@@ -117,8 +163,8 @@ std::map<std::string, std::vector<std::string>, std::less<>> StaleTemporariesIn(
 // What the last reading of each folder found, so that saving many files
 // into one folder does not read the whole folder at every save. A folder is
 // read again after a minute, or when the name now stands for another
-// folder: a temporary left by a save interrupted since the reading is
-// younger than that, an hour from stale.
+// folder: a temporary that another process left since the reading goes
+// with a save after the next one.
 class TStaleTemporaries {
  public:
   void RemoveFor(const std::string& folder, const std::string& name) {
@@ -258,13 +304,21 @@ bool TAtomicFileWriter::Open() {
   std::string temp = target_ + ".tmpXXXXXX";
   fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd_ < 0) return false;
+  // Held while the file is written: a later save of the target knows that
+  // this temporary is not left over (the lock goes with the process).
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   temp_ = temp;
   return true;
 }
 
 bool TAtomicFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0 || failed_) return false;
+  if (keepReserve_ && bytes.size() > RoomBeyondReserve(fd_)) {
+    failed_ = noSpace_ = true;
+    return false;
+  }
   failed_ = !WriteToDescriptor(fd_, bytes);
+  noSpace_ = failed_ && (errno == ENOSPC || errno == EDQUOT);
   return !failed_;
 }
 

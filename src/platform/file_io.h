@@ -24,9 +24,17 @@ bool ReadNativeFileBlocks(const std::string& nativePath, const std::function<boo
 // false on a write error.
 bool WriteToDescriptor(int fd, std::string_view bytes);
 
+// The bytes that the file system of the open file `fd` (or of the file or
+// folder `nativePath`) can still take while it keeps a reserve free: 64 MiB,
+// or a sixteenth of a smaller file system. UINT64_MAX when unknown.
+uint64_t RoomBeyondReserve(int fd);
+uint64_t RoomBeyondReserve(const std::string& nativePath);
+
 // Removes the temporary files "NAME.tmpXXXXXX" beside `target` (NAME its
 // file name) that interrupted saves left behind: regular files of this
-// user's unchanged for an hour, so a save still under way keeps its own.
+// user's that no writer holds (a save keeps its temporary locked) and that
+// have not changed for a few seconds; where the file system has no locks,
+// those unchanged for an hour. A save still under way keeps its own.
 // A folder is read at most once a minute (a later reading finds what
 // became stale since).
 void RemoveStaleTemporariesOf(const std::string& target);
@@ -41,7 +49,7 @@ void RemoveStaleTemporariesOf(const std::string& target, uint64_t folderDevice, 
 // replaced), except another user's link in a sticky folder that everyone
 // may write, unless it is the folder owner's; an existing file keeps its
 // permissions. Temporary files of the same target that interrupted saves
-// left (unchanged for an hour) are removed.
+// left are removed (see RemoveStaleTemporariesOf).
 class TAtomicFileWriter {
  public:
   explicit TAtomicFileWriter(std::string nativePath);
@@ -60,6 +68,12 @@ class TAtomicFileWriter {
   // After Open: the permission bits the file gets in place of the old
   // file's (a copy takes its source's).
   void SetMode(unsigned mode) { mode_ = mode & 07777; }
+  // After Open: a write that would leave the file system less free than its
+  // reserve fails (for files whose size a peer decides); see RoomBeyondReserve.
+  void KeepReserve() { keepReserve_ = true; }
+  uint64_t Room() const { return fd_ >= 0 ? RoomBeyondReserve(fd_) : 0; }
+  // The failed write found the file system full or at its reserve.
+  bool NoSpace() const { return noSpace_; }
   // Flushes and puts the file in place of the target; false on any failure
   // (the target then unchanged). With `replace` false an existing target is
   // kept and the commit fails.
@@ -71,6 +85,8 @@ class TAtomicFileWriter {
   int fd_ = -1;
   unsigned mode_ = 0;
   bool failed_ = false;
+  bool keepReserve_ = false;
+  bool noSpace_ = false;
 };
 
 // The whole file in one step through TAtomicFileWriter; false on any

@@ -73,9 +73,9 @@ TEST_P(FtpModeTest, UploadListDownloadChmodAndFolders) {
   EXPECT_EQ(dialogs.stages.back(), local + "/b.txtをダウンロード中");
   // An existing local file is neither overwritten nor resumed.
   EXPECT_THAT(ErrorOf(CommandId::FtpDownload, {"a.txt", local + "/b.txt"}),
-              EndsWith("\"" + local + "/b.txt\"へのFTPダウンロードに失敗"));
+              EndsWith("\"" + local + "/b.txt\"へのFTPダウンロードに失敗。ファイルが既にあります。"));
   EXPECT_THAT(ErrorOf(CommandId::FtpDownload, {"none.txt", local + "/c.txt"}),
-              EndsWith("\"" + local + "/c.txt\"へのFTPダウンロードに失敗"));
+              HasSubstr("\"" + local + "/c.txt\"へのFTPダウンロードに失敗。"));
   EXPECT_EQ(FilesIn(local), (std::vector<std::string>{"a.txt", "b.txt"}));
 
   EXPECT_EQ(ErrorOf(CommandId::FtpWorkingFolder, {"sub"}), "");
@@ -104,7 +104,7 @@ TEST_F(FtpTest, StopButtonAbortsADownloadAndLeavesNoFile) {
   ASSERT_EQ(ErrorOf(CommandId::FtpConnect), "");
   dialogs.pressStopAt = 2;  // the first progress after bytes arrived
   EXPECT_THAT(ErrorOf(CommandId::FtpDownload, {"big.bin", local + "/big.bin"}),
-              EndsWith("\"" + local + "/big.bin\"へのFTPダウンロードに失敗"));
+              EndsWith("\"" + local + "/big.bin\"へのFTPダウンロードに失敗。転送を中止しました。"));
   EXPECT_TRUE(FilesIn(local).empty());
   EXPECT_FALSE(dialogs.visible);
   // The control connection goes on after the ABOR.

@@ -1,10 +1,17 @@
 // "HTTPダウンロード" against python3 -m http.server on 127.0.0.1:80.
 #include <gmock/gmock.h>
 
+#include <QProcess>
+
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "net/net_test_support.h"
 #include "common/file_size_limit.h"
+#include "common/run_program.h"
+#include "common/small_file_system.h"
 
 namespace nura::test {
 namespace {
@@ -75,6 +82,80 @@ TEST_F(HttpTest, FailuresWriteNoFile) {
   }
   EXPECT_EQ(FilesIn(local), std::vector<std::string>{"kept.txt"});
   EXPECT_FALSE(dialogs.visible);
+}
+
+// A server whose bodies never end.
+class EndlessHttpTest : public NetTest {
+ protected:
+  static constexpr int kPort = 8080;
+  void SetUp() override {
+    NetTest::SetUp();
+    if (IsSkipped()) return;
+    peer = std::make_unique<TPeer>(std::vector<std::string>{PeerScript("endless_http_peer.py"), std::to_string(kPort)},
+                                   kPort);
+  }
+  void TearDown() override {
+    peer.reset();
+    NetTest::TearDown();
+  }
+  static std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(kPort) + path; }
+  // The temporary files of `name` in the test's folder.
+  std::vector<std::string> Temporaries(const std::string& name) {
+    std::vector<std::string> found;
+    for (const std::string& file : FilesIn(folder)) {
+      if (file.starts_with(name + ".tmp")) found.push_back(folder + "/" + file);
+    }
+    return found;
+  }
+  static void Age(const std::string& path, std::chrono::seconds age) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+  }
+
+  std::unique_ptr<TPeer> peer;
+};
+
+TEST_F(EndlessHttpTest, ABodyStopsBeforeItFillsTheFileSystem) {
+  SmallFileSystem small(folder, 16 << 20);
+  if (small.Folder().empty()) GTEST_SKIP() << small.Failure();
+  // Without a length the body stops at the reserve; a length beyond it is
+  // refused at once. Neither leaves a file.
+  for (const std::string path : {"/endless", "/huge"}) {
+    EXPECT_THAT(ErrorOf(CommandId::HttpDownload, {Url(path), small.Folder() + "/body.bin"}),
+                EndsWith("\"" + Url(path) + "\"からのダウンロードに失敗。ディスクの空き容量が足りません。"));
+    EXPECT_TRUE(FilesIn(small.Folder()).empty()) << path;
+  }
+  EXPECT_EQ(ErrorOf(CommandId::HttpDownload, {Url("/short"), small.Folder() + "/short.txt"}), "");
+  EXPECT_EQ(ReadFile(small.Folder() + "/short.txt"), "short");
+}
+
+// A download cut off with its program leaves its temporary file; the next
+// start of the download removes it, while a download still under way in
+// another program keeps its own.
+TEST_F(EndlessHttpTest, TheNextDownloadRemovesTheTemporaryOfAnInterruptedOne) {
+  WriteSjisFile(folder + "/trickle.nrs", "「" + Url("/trickle") + "」を「got.bin」へHTTPダウンロード\n");
+  WriteSjisFile(folder + "/short.nrs", "「" + Url("/short") + "」を「got.bin」へHTTPダウンロード\n");
+  QProcess program;
+  program.setWorkingDirectory(QString::fromStdString(folder));
+  program.start(QString(NURA_BIN_DIR) + "/nurasera", {"trickle.nrs"});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  for (int i = 0; i < 200 && Temporaries("got.bin").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::vector<std::string> left = Temporaries("got.bin");
+  ASSERT_EQ(left.size(), 1u);
+  Age(left[0], std::chrono::hours(2));
+  EXPECT_EQ(ErrorOf(CommandId::HttpDownload, {Url("/short"), folder + "/got.bin"}), "");
+  EXPECT_EQ(Temporaries("got.bin"), left);  // still written by the other program
+
+  program.kill();
+  program.waitForFinished();
+  EXPECT_EQ(Temporaries("got.bin"), left);
+  Age(left[0], std::chrono::seconds(10));  // the next start comes a little later
+  std::filesystem::remove(folder + "/got.bin");
+  const ProgramResult next = RunProgram({"short.nrs"}, folder);
+  EXPECT_EQ(next.err, "");
+  EXPECT_TRUE(Temporaries("got.bin").empty());
+  EXPECT_EQ(ReadFile(folder + "/got.bin"), "short");
 }
 
 }  // namespace

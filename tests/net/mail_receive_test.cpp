@@ -8,6 +8,7 @@
 #include "support/jconvert.h"
 #include "net/net_test_support.h"
 #include "net/pop3_client.h"
+#include "common/small_file_system.h"
 #include "platform/sjis.h"
 
 namespace nura::test {
@@ -174,6 +175,22 @@ TEST_F(MailReceiveTest, OversizedMailIsRefused) {
     EXPECT_EQ(SjisToUtf8(e.what()), "メールが大きすぎます。");
   }
   EXPECT_FALSE(pop.IsConnected());
+}
+
+// Mails that would take the file system's reserve are not stored: the
+// command stops with the reason, the mails stored before stay, and the
+// server deletes nothing.
+TEST_F(MailReceiveTest, MailStopsBeforeItFillsTheFileSystem) {
+  SmallFileSystem small(folder, 16 << 20);
+  if (small.Folder().empty()) GTEST_SKIP() << small.Failure();
+  std::string body;
+  for (int i = 0; i < 3000; ++i) body += std::string(1000, 'x') + "\r\n";
+  Serve(std::vector<std::string>(5, ThirdMail() + body));  // each about 6 MB on disk
+  EXPECT_THAT(ErrorOf(CommandId::ReceiveMail, {small.Folder()}),
+              EndsWith("メールの受信エラー。メールの受信に失敗しました。ディスクの空き容量が足りません。"));
+  EXPECT_EQ(FilesIn(small.Folder()), (std::vector<std::string>{"1.eml", "1.txt", "2.eml", "2.txt"}));
+  EXPECT_EQ(FilesIn(server).size(), 5u);
+  EXPECT_THAT(Log(), Not(HasSubstr("QUIT")));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 #include "platform/shell.h"
 #include "common/file_size_limit.h"
 #include "common/run_program.h"
+#include "common/small_file_system.h"
 
 namespace nura {
 namespace {
@@ -113,20 +117,50 @@ TEST_F(AtomicWriter, TemporariesOfInterruptedSavesGoWithTheNextSave) {
   const std::string path = folder + "/f.txt";
   // Written as an interrupted save leaves them: by hand, not by a save,
   // which would read the folder before they were there.
-  const auto aged = [](const std::string& file, int hours) {
+  const auto aged = [](const std::string& file, std::chrono::seconds age) {
     std::ofstream(file) << "left";
-    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+    fs::last_write_time(file, fs::file_time_type::clock::now() - age);
   };
-  aged(path + ".tmpAbC123", 2);   // an interrupted save
-  aged(path + ".tmpXyZ789", 0);   // a save that may still be under way
-  aged(path + ".tmpABCDEFG", 2);  // not a name of ours
-  aged(folder + "/g.txt.tmpQwE456", 2);  // another target's
+  aged(path + ".tmpAbC123", std::chrono::hours(2));    // an interrupted save
+  aged(path + ".tmpSec010", std::chrono::seconds(10));  // one interrupted a moment ago
+  aged(path + ".tmpXyZ789", std::chrono::seconds(0));   // a save that may still be under way
+  aged(path + ".tmpHeld01", std::chrono::hours(2));     // a save under way: it holds the lock
+  aged(path + ".tmpABCDEFG", std::chrono::hours(2));    // not a name of ours
+  aged(folder + "/g.txt.tmpQwE456", std::chrono::hours(2));  // another target's
+  const int held = ::open((path + ".tmpHeld01").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   ASSERT_TRUE(WriteFileAtomically(path, "new"));
   EXPECT_FALSE(fs::exists(path + ".tmpAbC123"));
+  EXPECT_FALSE(fs::exists(path + ".tmpSec010"));
   EXPECT_TRUE(fs::exists(path + ".tmpXyZ789"));
+  EXPECT_TRUE(fs::exists(path + ".tmpHeld01"));
   EXPECT_TRUE(fs::exists(path + ".tmpABCDEFG"));
   EXPECT_TRUE(fs::exists(folder + "/g.txt.tmpQwE456"));
   EXPECT_EQ(Read(path), "new");
+  ::close(held);
+}
+
+// A writer of a file whose size a peer decides stops at the file system's
+// reserve, before the disk is full, and says so.
+TEST_F(AtomicWriter, AWriterThatKeepsTheReserveStopsBeforeTheDiskIsFull) {
+  test::SmallFileSystem small(folder, 8 << 20);
+  if (small.Folder().empty()) GTEST_SKIP() << small.Failure();
+  {
+    TAtomicFileWriter writer(small.Folder() + "/big.bin");
+    ASSERT_TRUE(writer.Open());
+    writer.KeepReserve();
+    EXPECT_GT(writer.Room(), uint64_t{7} << 20);
+    const std::string block(64 << 10, 'b');
+    int blocks = 0;
+    while (blocks < 1000 && writer.Write(block)) ++blocks;
+    EXPECT_TRUE(writer.NoSpace());
+    EXPECT_GE(blocks, 100);
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(small.Folder().c_str(), &space), 0);
+    EXPECT_GE(uint64_t{space.f_bavail} * space.f_frsize, uint64_t{512} << 10);  // a sixteenth stays free
+    EXPECT_FALSE(writer.Commit());
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(small.Folder()), {}), 0);
 }
 
 // In a sticky folder that everyone may write (as /tmp), a save follows a
