@@ -17,6 +17,7 @@
 
 #include "net/net_test_support.h"
 #include "common/run_program.h"
+#include "platform/sjis.h"
 
 namespace nura::test {
 namespace {
@@ -170,6 +171,79 @@ TEST_F(TcpProgramTest, AServerThatNeverAnswersTimesOut) {
       RunScript("TCPポートは「" + std::to_string(listener.Port()) + "」\n「127.0.0.1」へTCP接続\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.err, HasSubstr("TCP/IPのエラー。サーバー\"127.0.0.1\"へ接続できませんでした。タイムアップ"));
+}
+
+// More clients than a server keeps: those beyond are closed as they come,
+// and the script can still save a file.
+TEST_F(TcpProgramTest, AServerKeepsAtMost128Clients) {
+  const int port = FreePort();
+  std::vector<int> clients;
+  std::thread connecting([&] {
+    for (int i = 0; i < 200; ++i) clients.push_back(ConnectFrom("127.0.0.1", port));
+  });
+  const ProgramResult result = RunScript("TCPポートは「" + std::to_string(port) +
+                                         "」\n"
+                                         "TCPサーバー起動\n"
+                                         "4秒待つ\n"
+                                         "TCPサーバー接続先列挙\n"
+                                         "それを言う\n"
+                                         "「保存できた」を「saved.txt」へ保存\n"
+                                         "終わり\n");
+  connecting.join();
+  EXPECT_EQ(result.err, "");
+  size_t listed = 0;
+  for (size_t at = 0; (at = result.out.find("127.0.0.1,", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(listed, 128u);
+  EXPECT_EQ(NetCommandTest::ReadFile(folder + "/saved.txt"), SJ("保存できた"));
+  // The last client was closed by the server; the first was kept to the end.
+  char byte = 0;
+  ASSERT_EQ(clients.size(), 200u);
+  EXPECT_LE(recv(clients.back(), &byte, 1, MSG_DONTWAIT), 0);
+  for (int fd : clients) close(fd);
+}
+
+// A client that sends much more than the script takes in: while its name
+// is looked up and while the receive label runs, what waits unread stays
+// within 1 MiB, and so does each received text.
+TEST_F(TcpProgramTest, WhatWaitsUnreadIsBounded) {
+  const int port = FreePort();
+  std::thread sending([&] {
+    const int fd = ConnectFrom("127.0.0.1", port);
+    const std::string block(64 << 10, 'd');
+    timeval limit{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    for (size_t sent = 0; sent < (size_t{16} << 20) && std::chrono::steady_clock::now() < end;) {
+      const ssize_t n = send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+    // A byte now and then, so the label runs its rounds until the program ends.
+    for (int i = 0; i < 20 && send(fd, "t", 1, MSG_NOSIGNAL) == 1; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    close(fd);
+  });
+  const ProgramResult result = RunScript("TCPポートは「" + std::to_string(port) +
+                                         "」\n"
+                                         "最大は0\n"
+                                         "Rは0\n"
+                                         "TCPサーバー起動\n"
+                                         "「受信」にTCPサーバー受信処理設定\n"
+                                         "待機\n"
+                                         "*受信\n"
+                                         "TCP文字列のバイト数\n"
+                                         "Nはそれ\n"
+                                         "もしN>最大ならば(最大はN)\n"
+                                         "RはR+1\n"
+                                         "0.3秒待つ\n"
+                                         "もしR>5ならば(最大を言う)\n"
+                                         "もしR>5ならば(終わり)\n"
+                                         "戻る\n");
+  sending.join();
+  EXPECT_EQ(result.err, "");
+  const long most = std::strtol(result.out.c_str(), nullptr, 10);
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, 1 << 20);
 }
 
 // The first IPv4 name server of /etc/resolv.conf made to take every

@@ -26,6 +26,12 @@
 namespace nura {
 namespace {
 
+// A server keeps at most this many clients at once; one more is closed as
+// soon as it comes, so that no peer can take every descriptor the program has.
+constexpr size_t kMostClients = 128;
+// What a socket holds unread: beyond it the peer waits (TCP holds its data back).
+constexpr qint64 kMostUnreadBytes = qint64{1} << 20;
+
 // Sends what is queued, closes and frees `socket` once control returns to
 // the event queue (it may be the sender of the signal being handled).
 void CloseSocket(QTcpSocket* socket) {
@@ -141,6 +147,7 @@ TTcpSockets::~TTcpSockets() {
 void TTcpSockets::MakeClient() {
   if (client_) return;
   client_ = new QTcpSocket;
+  client_->setReadBufferSize(kMostUnreadBytes);
   AddEventSource();
   QTcpSocket* socket = client_;
   QObject::connect(socket, &QTcpSocket::connected, socket, [this, socket] {
@@ -266,6 +273,12 @@ void TTcpSockets::AcceptClients() {
   QPointer<QTcpServer> server = server_;
   while (server && server == server_ && server->hasPendingConnections()) {
     QTcpSocket* socket = server->nextPendingConnection();
+    if (clients_.size() >= kMostClients) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    socket->setReadBufferSize(kMostUnreadBytes);
     clients_.push_back(socket);
     lines_.push_back(PeerAddressLine(*socket));
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {

@@ -1,7 +1,9 @@
 // The script's TCP client and TCP server: one of each, made on first use,
 // driven by Qt's sockets on the GUI thread. Received text and new clients
 // enter the labels that the script bound. While the client or the server
-// exists it counts as an event source.
+// exists it counts as an event source. A server takes at most 128 clients
+// at once (one more is closed at once), and each socket holds at most 1 MiB
+// unread (the peer then waits).
 #pragma once
 
 #include <cstdint>
