@@ -61,3 +61,14 @@ def encode(ch):
         return ch.encode('cp932')
     except UnicodeEncodeError:
         return None
+
+
+_CHARS = None
+
+
+def double_byte_chars_map():
+    """{code: character} of every defined two-byte code."""
+    global _CHARS
+    if _CHARS is None:
+        _CHARS = dict(double_byte_chars())
+    return _CHARS

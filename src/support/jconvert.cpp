@@ -1,7 +1,9 @@
 #include "support/jconvert.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/sjis.h"
 
@@ -12,6 +14,9 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr char kKanjiIn[] = "\x1B$B";
 constexpr char kKanjiOut[] = "\x1B(J";
 constexpr char kAsciiIn[] = "\x1B(B";
+constexpr char kSupplementIn[] = "\x1B$(D";  // JIS X 0212
+
+#include "support/eucjp_ms_table.inc"
 
 inline unsigned char Byte(std::string_view s, size_t i) {
   return static_cast<unsigned char>(s[i]);
@@ -43,6 +48,62 @@ void AppendJisAsSjis(std::string& out, unsigned char j1, unsigned char j2) {
   unsigned s2 = j2 + ((j1 & 1) ? (j2 >= 0x60 ? 0x20u : 0x1Fu) : 0x7Eu);
   out += static_cast<char>(s1 & 0xFF);
   out += static_cast<char>(s2 & 0xFF);
+}
+
+// A character of JIS X 0208 (with the NEC row 13 and the user-defined rows
+// 85-94) or, when `supplementary`, of JIS X 0212 (EUC 0x8F xx xx).
+struct JisChar {
+  JisCode code;
+  bool supplementary = false;
+};
+
+constexpr unsigned char kUserFirstRow = 0x75;  // rows 85-94 of either plane
+
+// The second column for `key` in a table sorted by its first, or -1.
+template <size_t N>
+int32_t FindIn(const uint16_t (&table)[N][2], uint16_t key) {
+  const auto before = [](const uint16_t(&entry)[2], uint16_t k) { return entry[0] < k; };
+  const auto* it = std::lower_bound(std::begin(table), std::end(table), key, before);
+  return it != std::end(table) && (*it)[0] == key ? (*it)[1] : -1;
+}
+
+// Where a Shift-JIS pair lands in EUC-JP and JIS, as eucJP-ms places it:
+// the user-defined area (0xF0-0xF9, rows 95-114 of the arithmetic) in rows
+// 85-94 of JIS X 0208 and then of JIS X 0212; the IBM extension and its
+// NEC-selected copy where JIS X 0208 holds the character, else at its JIS X
+// 0212 cell. Nothing for a code that code page 932 leaves undefined there.
+std::optional<JisChar> SjisPairToJisChar(unsigned char s1, unsigned char s2) {
+  if (InRange(s1, 0xF0, 0xF9)) {
+    const JisCode code = SjisPairToJis(s1, s2);
+    const bool second = (code >> 8) >= kUserFirstRow + 20;
+    return JisChar{static_cast<JisCode>(code - (second ? 20 : 10) * 0x100), second};
+  }
+  if (!InRange(s1, 0xED, 0xEE) && s1 < 0xFA) return JisChar{SjisPairToJis(s1, s2)};
+  const int32_t ucs = SjisCodeToUnicode((s1 << 8) | s2);
+  const int32_t code = ucs < 0 ? -1 : UnicodeToSjisCode(static_cast<uint32_t>(ucs));
+  if (code < 0) return std::nullopt;
+  if (code < 0xED00) return JisChar{SjisPairToJis(code >> 8, code & 0xFF)};
+  const int32_t cell = FindIn(kIbmToJisX0212, static_cast<uint16_t>(code));
+  if (cell < 0) return std::nullopt;
+  return JisChar{static_cast<JisCode>(cell), true};
+}
+
+// Appends the Shift-JIS form of the JIS character j1 j2 (bytes 0x21-0x7E),
+// "?" for a JIS X 0212 character that code page 932 does not hold.
+void AppendJisCharAsSjis(std::string& out, unsigned char j1, unsigned char j2, bool supplementary) {
+  if (j1 >= kUserFirstRow) {
+    AppendJisAsSjis(out, static_cast<unsigned char>(j1 + (supplementary ? 20 : 10)), j2);
+  } else if (!supplementary) {
+    AppendJisAsSjis(out, j1, j2);
+  } else {
+    const int32_t code = FindIn(kJisX0212ToSjis, static_cast<uint16_t>(j1 << 8 | j2));
+    if (code < 0) {
+      out += '?';
+      return;
+    }
+    out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+  }
 }
 
 // Full-width katakana (JIS codes) of the half-width kana 0xA1-0xDF, built
@@ -96,55 +157,76 @@ class JisWriter {
       : set_(asciiWhereRomanDiffers ? kRoman : kAscii), exactAscii_(asciiWhereRomanDiffers) {
     out_.reserve(reserve + reserve / 4 + 8);
   }
-  void Kanji(JisCode code) {
-    if (set_ != kKanji) {
-      out_ += kKanjiIn;
-      set_ = kKanji;
+  void Kanji(JisCode code) { Kanji(JisChar{code}); }
+  void Kanji(JisChar c) {
+    const CharSet set = c.supplementary ? kSupplement : kKanji;
+    if (set_ != set) {
+      out_ += c.supplementary ? kSupplementIn : kKanjiIn;
+      set_ = set;
     }
-    out_ += static_cast<char>(code >> 8);
-    out_ += static_cast<char>(code & 0xFF);
+    out_ += static_cast<char>(c.code >> 8);
+    out_ += static_cast<char>(c.code & 0xFF);
   }
   void Single(char c) {
     if (exactAscii_ && (c == '\\' || c == '~') && set_ != kAscii) {
       out_ += kAsciiIn;
       set_ = kAscii;
-    } else if (set_ == kKanji) {
+    } else if (set_ >= kKanji) {
       out_ += kKanjiOut;
       set_ = kRoman;
     }
     out_ += c;
   }
   std::string Finish() {
-    if (set_ == kKanji) out_ += kKanjiOut;
+    if (set_ >= kKanji) out_ += kKanjiOut;
     set_ = kAscii;
     return std::move(out_);
   }
 
  private:
-  enum CharSet { kAscii, kRoman, kKanji };
+  enum CharSet { kAscii, kRoman, kKanji, kSupplement };
   std::string out_;
   CharSet set_;
   bool exactAscii_;
 };
 
-// Walks JIS text, dropping the three-byte escapes ESC $ x and ESC ( x and
-// handing each byte to `emit` with the current mode (true = two-byte).
+// The character set that a JIS escape selects.
+enum class JisMode { kOneByte, kJisX0208, kJisX0212 };
+
+// Walks JIS text, dropping the escapes ESC $ x and ESC ( x (three bytes)
+// and ESC $ ( x (four bytes; x = D selects JIS X 0212), and handing each
+// byte to `emit` with the current mode.
 template <typename Emit>
 void WalkJis(std::string_view text, Emit emit) {
-  bool twoByte = false;
+  JisMode mode = JisMode::kOneByte;
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = Byte(text, i);
     if (c == kEsc && i + 2 < text.size() && (text[i + 1] == '$' || text[i + 1] == '(')) {
-      twoByte = text[i + 1] == '$';
-      i += 3;
+      const bool longForm = text[i + 1] == '$' && text[i + 2] == '(' && i + 3 < text.size();
+      mode = text[i + 1] == '(' ? JisMode::kOneByte
+             : longForm && text[i + 3] == 'D' ? JisMode::kJisX0212
+                                               : JisMode::kJisX0208;
+      i += longForm ? 4 : 3;
       continue;
     }
-    i += emit(text, i, twoByte);
+    i += emit(text, i, mode);
   }
 }
 
 inline bool IsJisByte(unsigned char c) { return InRange(c, 0x21, 0x7E); }
+
+// True when a two-byte JIS character starts at `i`.
+inline bool IsJisPair(std::string_view s, size_t i) {
+  return IsJisByte(Byte(s, i)) && i + 1 < s.size() && IsJisByte(Byte(s, i + 1));
+}
+
+// True when EUC text holds a JIS X 0212 character (0x8F and two bytes
+// 0xA1-0xFE) at `i`.
+inline bool IsEucSupplement(std::string_view s, size_t i) {
+  return Byte(s, i) == 0x8F && i + 2 < s.size() && InRange(Byte(s, i + 1), 0xA1, 0xFE) &&
+         InRange(Byte(s, i + 2), 0xA1, 0xFE);
+}
 
 // Byte after position i, or 0 at the end of the text.
 inline unsigned char Next(std::string_view s, size_t i) {
@@ -181,6 +263,10 @@ int DetectStep(std::string_view text, size_t& i) {
   if (c == kEsc) {
     if (b == '$' && i + 2 < text.size()) {
       const unsigned char d = Byte(text, i + 2);
+      if (d == '(' && i + 3 < text.size() && text[i + 3] == 'D') {  // JIS X 0212
+        i += 4;
+        return kCodeJis;
+      }
       i += 3;
       if (d == 'B') return kCodeJis;
       if (d == '@') return kCodeJisOld;
@@ -257,10 +343,10 @@ std::string ConvertKanjiCode(std::string_view text, int target) {
 std::string JisToSjis(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  WalkJis(text, [&out](std::string_view s, size_t i, bool twoByte) -> size_t {
+  WalkJis(text, [&out](std::string_view s, size_t i, JisMode mode) -> size_t {
     const unsigned char c = Byte(s, i);
-    if (twoByte && IsJisByte(c) && i + 1 < s.size() && IsJisByte(Byte(s, i + 1))) {
-      AppendJisAsSjis(out, c, Byte(s, i + 1));
+    if (mode != JisMode::kOneByte && IsJisPair(s, i)) {
+      AppendJisCharAsSjis(out, c, Byte(s, i + 1), mode == JisMode::kJisX0212);
       return 2;
     }
     out += static_cast<char>(c);
@@ -272,9 +358,15 @@ std::string JisToSjis(std::string_view text) {
 std::string JisToEuc(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  WalkJis(text, [&out](std::string_view s, size_t i, bool twoByte) -> size_t {
+  WalkJis(text, [&out](std::string_view s, size_t i, JisMode mode) -> size_t {
     const unsigned char c = Byte(s, i);
-    out += static_cast<char>(twoByte && IsJisByte(c) ? (c | 0x80) : c);
+    if (mode == JisMode::kJisX0212 && IsJisPair(s, i)) {
+      out += '\x8F';
+      out += static_cast<char>(c | 0x80);
+      out += static_cast<char>(Byte(s, i + 1) | 0x80);
+      return 2;
+    }
+    out += static_cast<char>(mode != JisMode::kOneByte && IsJisByte(c) ? (c | 0x80) : c);
     return 1;
   });
   return out;
@@ -288,7 +380,12 @@ std::string SjisToJisWith(std::string_view text, bool asciiWhereRomanDiffers) {
   while (i < text.size()) {
     const unsigned char c = Byte(text, i);
     if (IsSjisLead(c) && i + 1 < text.size()) {
-      jis.Kanji(SjisPairToJis(c, Byte(text, i + 1)));
+      const std::optional<JisChar> jc = SjisPairToJisChar(c, Byte(text, i + 1));
+      if (jc) {
+        jis.Kanji(*jc);
+      } else {
+        jis.Single('?');
+      }
       i += 2;
     } else if (IsHalfKana(c)) {
       bool usedNext = false;
@@ -321,6 +418,10 @@ std::string EucToJis(std::string_view text) {
       bool usedNext = false;
       jis.Kanji(HalfKanaToJis(Byte(text, i + 1), mark, usedNext));
       i += usedNext ? 4 : 2;
+    } else if (IsEucSupplement(text, i)) {
+      const unsigned j1 = Byte(text, i + 1) & 0x7F, j2 = Byte(text, i + 2) & 0x7F;
+      jis.Kanji(JisChar{static_cast<JisCode>((j1 << 8) | j2), true});
+      i += 3;
     } else if (c >= 0x80 && hasNext) {
       jis.Kanji(static_cast<JisCode>(((c & 0x7F) << 8) | (Byte(text, i + 1) & 0x7F)));
       i += 2;
@@ -339,9 +440,14 @@ std::string SjisToEuc(std::string_view text) {
   while (i < text.size()) {
     const unsigned char c = Byte(text, i);
     if (IsSjisLead(c) && i + 1 < text.size()) {
-      const JisCode code = SjisPairToJis(c, Byte(text, i + 1));
-      out += static_cast<char>((code >> 8) | 0x80);
-      out += static_cast<char>((code & 0xFF) | 0x80);
+      const std::optional<JisChar> jc = SjisPairToJisChar(c, Byte(text, i + 1));
+      if (!jc) {
+        out += '?';
+      } else {
+        if (jc->supplementary) out += '\x8F';
+        out += static_cast<char>((jc->code >> 8) | 0x80);
+        out += static_cast<char>((jc->code & 0xFF) | 0x80);
+      }
       i += 2;
       continue;
     }
@@ -364,10 +470,15 @@ std::string EucToSjis(std::string_view text) {
       continue;
     }
     const unsigned char b = Byte(text, i + 1);
+    if (IsEucSupplement(text, i)) {
+      AppendJisCharAsSjis(out, b & 0x7F, Byte(text, i + 2) & 0x7F, true);
+      i += 3;
+      continue;
+    }
     if (c == 0x8E && IsHalfKana(b)) {
       out += static_cast<char>(b);
     } else {
-      AppendJisAsSjis(out, c & 0x7F, b & 0x7F);
+      AppendJisCharAsSjis(out, c & 0x7F, b & 0x7F, false);
     }
     i += 2;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "common/iconv_text.h"
 #include "platform/sjis.h"
@@ -138,6 +139,83 @@ TEST(KanjiConvert, AgreesWithIconvAndRoundTrips) {
   // With half-width kana, EUC keeps them and comes back unchanged.
   const std::string kana = RandomSjis(rng, 400, true);
   EXPECT_EQ(EucToSjis(SjisToEuc(kana)), kana);
+}
+
+// ISO-2022-JP-MS is eucJP-ms in escapes: JIS X 0212 (EUC 0x8F xx xx) after
+// ESC $ ( D, the rest after ESC $ B, each byte without its high bit.
+std::string EucCharAsJis(const std::string& euc) {
+  const bool supplementary = euc.size() == 3;
+  std::string jis = supplementary ? "\x1B$(D" : "\x1B$B";
+  for (size_t k = supplementary ? 1 : 0; k < euc.size(); ++k) jis += static_cast<char>(euc[k] & 0x7F);
+  return jis + "\x1B(J";
+}
+
+// Every code of the user-defined area (0xF0-0xF9), the IBM extension
+// (0xFA-0xFC) and its NEC-selected copy (0xED-0xEE), and every other
+// two-byte code, converts to EUC as iconv's EUC-JP-MS does and to JIS as
+// ISO-2022-JP-MS writes it, and both read back as iconv reads them ("?"
+// where code page 932 has no such character). Only the NEC row-13 copies
+// of JIS X 0208 symbols (≒ ≡ ∫ √ ⊥ ∠ ∵ ∩ ∪) keep their row-13 cell, which
+// eucJP-ms reads as the same character.
+TEST(KanjiConvert, EveryCodeAgreesWithEucJpMs) {
+  test::TIconv toEuc("CP932", "EUC-JP-MS"), fromEuc("EUC-JP-MS", "CP932");
+  std::vector<int> differ;
+  int checked = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
+      const auto euc = toEuc.Convert(sjis);
+      if (!euc) {
+        if (lead >= 0xED && lead != 0xEF && SjisToEuc(sjis) != "?") differ.push_back(lead << 8 | trail);
+        continue;
+      }
+      ++checked;
+      const std::string back = fromEuc.Convert(*euc).value_or("?");
+      if (SjisToEuc(sjis) != *euc || SjisToJis(sjis) != EucCharAsJis(*euc) ||
+          EucToSjis(*euc) != back || JisToSjis(EucCharAsJis(*euc)) != back ||
+          JisToEuc(EucCharAsJis(*euc)) != *euc || EucToJis(*euc) != EucCharAsJis(*euc)) {
+        differ.push_back(lead << 8 | trail);
+      }
+    }
+  }
+  EXPECT_EQ(differ, (std::vector<int>{0x8790, 0x8791, 0x8792, 0x8795, 0x8796, 0x8797, 0x879A,
+                                      0x879B, 0x879C}));
+  EXPECT_EQ(checked, 9604);  // every two-byte character of code page 932
+  // Every JIS X 0212 cell and every cell of the user-defined rows reads as
+  // iconv reads it, and nothing swallows the bytes after it.
+  for (int plane : {0, 0x8F}) {
+    for (int j1 = plane ? 0xA1 : 0xF5; j1 <= 0xFE; ++j1) {
+      for (int j2 = 0xA1; j2 <= 0xFE; ++j2) {
+        std::string euc;
+        if (plane) euc += static_cast<char>(plane);
+        euc += {static_cast<char>(j1), static_cast<char>(j2)};
+        ASSERT_EQ(EucToSjis(euc + "\r\n"), fromEuc.Convert(euc).value_or("?") + "\r\n")
+            << std::hex << plane << j1 << j2;
+      }
+    }
+  }
+}
+
+TEST(KanjiConvert, JisX0212InTextsAndDetection) {
+  const std::string sjis = SJ("髙橋さんと﨑山さん") + "\r\n" + SJ("①");
+  const std::string euc = SjisToEuc(sjis);
+  EXPECT_EQ(euc.substr(0, 3), "\x8F\xF4\xFB");
+  const std::string jis = SjisToJis(sjis);
+  EXPECT_EQ(jis.substr(0, 6), "\x1B$(D\x74\x7B");
+  EXPECT_EQ(DetectKanjiCode(jis), kCodeJis);
+  EXPECT_EQ(DetectKanjiCode("\x1B$(D\x74\x7B\x1B(J"), kCodeJis);
+  EXPECT_EQ(ConvertKanjiCode(jis, kCodeSjis), sjis);
+  EXPECT_EQ(ConvertKanjiCode(jis, kCodeEuc), euc);
+  EXPECT_EQ(EucToSjis(euc), sjis);
+  EXPECT_EQ(EucToJis(euc), jis);
+  // The NEC-selected copy reads back as the IBM code, as iconv writes it.
+  EXPECT_EQ(EucToSjis(SjisToEuc("\xED\x40")), "\xFA\x5C");
+  // A 0x8F without two bytes of its plane is read as a pair, as before.
+  EXPECT_EQ(EucToSjis("\x8F\xF4").size(), 2u);
+  EXPECT_EQ(EucToSjis("a\x8F"), "a\x8F");
+  EXPECT_EQ(JisToSjis("\x1B$(D\x74"), "\x74");
 }
 
 TEST(KanjiConvert, ArbitraryBytesAreSafe) {
