@@ -1,6 +1,5 @@
 #include "archive/archive_extract.h"
 
-#include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -17,13 +16,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
 
+#include "archive/extract_folders.h"
 #include "archive/extract_rules.h"
+#include "archive/extract_steps.h"
 #include "platform/file_io.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
@@ -33,170 +33,6 @@ namespace nura {
 namespace fs = std::filesystem;
 
 namespace {
-
-// "name_1.ext", "name_2.ext" ... beside the file: the first that is free.
-std::string NumberedName(const fs::path& path) {
-  const std::string stem = path.stem().string(), ext = path.extension().string();
-  for (int n = 1;; ++n) {
-    fs::path candidate = path.parent_path() / (stem + "_" + std::to_string(n) + ext);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate.string();
-  }
-}
-
-void AddMessage(std::string& messages, const std::string& utf8) {
-  messages += Utf8ToSjis(utf8) + "\r\n";
-}
-
-
-
-// The process's umask (read by setting it and back).
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// A folder that the extraction made for a folder member. Its permissions
-// and times are given when the extraction ends, deepest first: the files
-// written into it change its time, and permissions without write access
-// would keep them out.
-struct TMadeFolder {
-  std::string path;
-  mode_t mode = 0;
-  bool madeWithOther = false;  // made with other permissions than `mode`
-  struct timespec times[2] = {};
-};
-
-// Makes the folder of a folder member that is missing where its parent is
-// there, as the disk writer would: its permissions under the umask, with
-// room for its files until the end. False when it is not made (the disk
-// writer then makes it).
-bool MakeFolderMember(const std::string& full, struct archive_entry* entry, mode_t mask,
-                      std::vector<TMadeFolder>& made) {
-  TMadeFolder folder{full, static_cast<mode_t>(archive_entry_perm(entry) & 0777 & ~mask)};
-  const mode_t making = (folder.mode | 0700) & 0775;
-  if (::mkdir(full.c_str(), making) != 0) return false;
-  folder.madeWithOther = making != folder.mode;
-  folder.times[0] = archive_entry_atime_is_set(entry)
-                        ? timespec{archive_entry_atime(entry), archive_entry_atime_nsec(entry)}
-                        : timespec{0, UTIME_NOW};
-  folder.times[1] = archive_entry_mtime_is_set(entry)
-                        ? timespec{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}
-                        : timespec{0, UTIME_NOW};
-  made.push_back(std::move(folder));
-  return true;
-}
-
-void FinishMadeFolders(std::vector<TMadeFolder>& made) {
-  std::sort(made.begin(), made.end(), [](const TMadeFolder& a, const TMadeFolder& b) { return a.path > b.path; });
-  for (const TMadeFolder& folder : made) {
-    // A folder taken back after a failure is gone; nothing else is there.
-    struct stat st {};
-    if (::lstat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    // Only then, so that a set-group-id bit the folder took from its
-    // parent stays.
-    if (folder.madeWithOther) ::chmod(folder.path.c_str(), folder.mode);
-    ::utimensat(AT_FDCWD, folder.path.c_str(), folder.times, AT_SYMLINK_NOFOLLOW);
-  }
-}
-
-
-// What to do with a member whose target exists: false skips it. The
-// target is looked up as `name` at the folder descriptor `at` when given.
-bool PrepareTarget(const TExtractRequest& request, const TMember& member, std::string& full,
-                   std::string& messages, int at = AT_FDCWD, const char* name = nullptr) {
-  struct stat st {};
-  if (member.folder || ::fstatat(at, name ? name : full.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
-  switch (request.overwrite) {
-    case TOverwrite::Skip:
-      AddMessage(messages, member.name + ": 既にあるので展開しませんでした。");
-      return false;
-    case TOverwrite::Rename:
-      full = NumberedName(full);
-      return true;
-    case TOverwrite::Newer:
-      if (S_ISREG(st.st_mode) && st.st_mtime >= member.mtime) {
-        AddMessage(messages, member.name + ": 同じか新しいファイルがあるので展開しませんでした。");
-        return false;
-      }
-      break;
-    case TOverwrite::Ask:
-      if (!request.askOverwrite || !request.askOverwrite(member.name)) {
-        AddMessage(messages, member.name + ": 既にあるので展開しませんでした。");
-        return false;
-      }
-      break;
-    case TOverwrite::Always:
-      break;
-  }
-  // A link in the way is replaced, never written through.
-  if (S_ISLNK(st.st_mode)) ::unlink(full.c_str());
-  return true;
-}
-
-// The destination folder, made when missing, without links in its path.
-bool OpenDestination(const TExtractRequest& request, fs::path& root, std::string& messages) {
-  std::error_code ec;
-  const fs::path wanted = request.destination.empty() ? fs::current_path(ec) : fs::path(request.destination);
-  fs::create_directories(wanted, ec);
-  root = fs::canonical(wanted, ec);
-  if (!ec && fs::is_directory(root, ec)) return true;
-  AddMessage(messages, "展開先のフォルダ \"" + wanted.string() + "\" を作れません。");
-  return false;
-}
-
-// Tells the progress receiver about the member; true when it cancels.
-bool ReportMember(const TExtractRequest& request, const TMember& member, const std::string& full) {
-  if (!request.progress) return false;
-  TExtractingInfo info;
-  info.dwFileSize = static_cast<uint32_t>(member.size);
-  CopyNameField(info.szSourceFileName, sizeof info.szSourceFileName, Utf8ToSjis(member.name));
-  CopyNameField(info.szDestFileName, sizeof info.szDestFileName, Utf8ToSjis(full));
-  return request.progress->Notify(kArcExtractBegin, info);
-}
-
-// One staged member into place; the result code of a refusal or failure.
-int PlaceStagedMember(const TExtractRequest& request, const fs::path& root, const std::string& staging,
-                      const TStagedMember& staged, std::string& messages, bool& cancelled) {
-  const TMember& member = staged.member;
-  std::string relative;
-  const TNameCheck check = CheckMemberName(member.name, relative);
-  if (check == TNameCheck::Skip || !MemberSelected(request.patterns, relative)) return kArcOk;
-  if (check == TNameCheck::Refused) {
-    AddMessage(messages, member.name + ": 展開先の外を指す名前なので展開しませんでした。");
-    return kArcErrorNotFileName;
-  }
-  if (request.junkPaths) {
-    if (member.folder) return kArcOk;
-    relative = relative.substr(relative.rfind('/') + 1);
-  }
-  const std::string source = staging + "/" + staged.staged;
-  struct stat st {};
-  const bool plain = ::lstat(source.c_str(), &st) == 0 &&
-                     (member.folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode) && st.st_nlink == 1);
-  if (!plain || PassesThroughLink(staging, staged.staged) || PassesThroughLink(root.string(), relative)) {
-    AddMessage(messages, member.name + ": 展開先の外を指すか特殊なファイルなので展開しませんでした。");
-    return kArcErrorNotFileName;
-  }
-  std::string full = (root / relative).string();
-  std::error_code ec;
-  if (member.folder) {
-    fs::create_directories(full, ec);
-    return kArcOk;
-  }
-  if (!PrepareTarget(request, member, full, messages)) return kArcOk;
-  if (ReportMember(request, member, full)) {
-    cancelled = true;
-    return kArcErrorUserCancel;
-  }
-  fs::create_directories(fs::path(full).parent_path(), ec);
-  if (!ReplaceFileWith(source, full)) {
-    AddMessage(messages, member.name + ": 書き込めません。");
-    return kArcErrorCannotWrite;
-  }
-  return kArcOk;
-}
 
 // The regular members of one extraction, each saved beside its target and
 // renamed into place only when every byte is on disk, so a failed write
@@ -210,10 +46,12 @@ int PlaceStagedMember(const TExtractRequest& request, const fs::path& root, cons
 // yet, so the extraction sees the disk as if each member had been put in
 // place at once. A folder member whose folder is missing is made while the
 // group waits (later members are saved into it); when the group then
-// fails, what the members after the failed one made is taken back.
+// fails, what the members after the failed one made is taken back. Every
+// folder is reached from the destination without following a link, and
+// every file is made, renamed and removed through its folder's descriptor.
 class TMemberSaves {
  public:
-  TMemberSaves() : umask_(CurrentUmask()) {}
+  explicit TMemberSaves(const TExtractFolders& destination) : destination_(destination), umask_(CurrentUmask()) {}
   ~TMemberSaves() {
     std::string messages;
     int result = kArcOk;
@@ -239,7 +77,7 @@ class TMemberSaves {
   // extraction came to it, and since then only this extraction's files and
   // folders went in, none by that name.
   bool Absent(const std::string& full) const {
-    return !diskWriterUsed_ && made_.count(NativeFolderPart(full)) != 0 && made_.count(full) == 0 &&
+    return !otherMembers_ && made_.count(NativeFolderPart(full)) != 0 && made_.count(full) == 0 &&
            saved_.count(full) == 0;
   }
   // The destination was empty as the extraction began: it counts as made.
@@ -248,8 +86,9 @@ class TMemberSaves {
     if (fs::is_empty(root, ec) && !ec) made_.insert(root);
   }
   mode_t Umask() const { return umask_; }
-  // A member goes to the disk writer, which may put anything anywhere.
-  void NoteDiskWriter() { diskWriterUsed_ = true; }
+  // A member other than a regular file or a new folder is written, which
+  // may change anything in its folder.
+  void NoteOtherMember() { otherMembers_ = true; }
 
   // What is known of the folders is read again after a member other than a
   // regular file is extracted.
@@ -259,56 +98,60 @@ class TMemberSaves {
     }
     folders_.clear();
     heldFolders_ = 0;
+    transient_.Reset();
+    transientOf_.clear();
   }
 
-  // As TFolderDescriptor::At for the file `full`, with the descriptor of
-  // its folder when that is known and held open.
-  int At(const std::string& full, const char*& name) {
-    const auto known = folders_.find(NativeFolderPart(full));
-    name = full.c_str();
-    if (known == folders_.end() || known->second.fd < 0) return AT_FDCWD;
-    name += full.size() - NativeNamePart(full).size();
-    return known->second.fd;
+  // The open folder of the file `full`, made first when missing and held
+  // open when it can be; -1 when it cannot be reached: `way` says why and
+  // `error` is the errno of a failure.
+  int FolderFd(const std::string& full, TWay& way, int& error) {
+    const std::string_view name = NativeFolderPart(full);
+    way = TWay::Open;
+    const TFolder& folder = HeldFolder(name);
+    if (folder.fd >= 0) return folder.fd;
+    if (folder.exists && !(transient_.Valid() && transientOf_ == name)) {
+      lastWay_ = destination_.WalkTo(name, true, transient_);
+      lastError_ = errno;
+      transientOf_ = name;
+    }
+    way = lastWay_;
+    error = lastError_;
+    return way == TWay::Open ? transient_.Get() : -1;
   }
 
-  // Saves the current member of `reader` beside `full`; false with the
-  // reason in `error`. `name` and the length of `messages` are kept for a
-  // failure when the group is put in place.
-  bool Save(TArchiveReader& reader, const std::string& full, const std::string& name,
-            const std::string& messages, std::string& error) {
+  // Saves the current member of `reader` beside `full` in its open folder
+  // `at` (from FolderFd); false with the reason in `error`. `name` and the
+  // length of `messages` are kept for a failure when the group is put in
+  // place; `keep`: what is at `full` by then stays (it was free).
+  bool Save(TArchiveReader& reader, int at, const std::string& full, const std::string& name,
+            const std::string& messages, bool keep, std::string& error) {
     const std::string_view folderName = NativeFolderPart(full);
     const size_t nameAt = full.size() - NativeNamePart(full).size();
     TFolder& held = HeldFolder(folderName);
     if (held.exists && held.group != groups_) NoteTimes(held, folderName);
     const TFolder folder = held;
     // A folder this extraction made holds no temporaries but its own.
-    if (made_.count(folderName) == 0) {
-      if (folder.exists) RemoveStaleTemporariesOf(full, folder.device, folder.inode);
-      else RemoveStaleTemporariesOf(full);
-    } else {
-      saved_.insert(full);
-    }
+    if (made_.count(folderName) == 0) RemoveStaleTemporariesOf(at, full, folder.device, folder.inode);
+    else saved_.insert(full);
     std::string temp = full + ".tmpXXXXXX";
+    std::string tempName = temp.substr(nameAt);
     struct archive_entry* entry = reader.Entry();
     const mode_t mode = archive_entry_perm(entry) & 0777 & ~umask_;
     // Where the umask alone shapes a new file's permissions, the file is
     // made with them; elsewhere it is made private and given them after.
-    const int fd = folder.umaskShapes ? CreateTemporary(folder.fd, temp, nameAt, mode)
-                                      : ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = CreateTemporaryAt(at, tempName, folder.umaskShapes ? mode : 0600);
     if (fd < 0) {
       error = std::strerror(errno);
       return false;
     }
+    temp.replace(nameAt, std::string::npos, tempName);
     int failure = 0;
-    // The file lies on its folder's file system.
-    struct stat st {};
-    st.st_dev = folder.device;
-    if (!folder.exists && ::fstat(fd, &st) != 0) failure = errno;
     // The first file of a file system stays open for that file system's
     // flush, which reports the write errors since it was opened (also when
-    // the file itself is given up).
-    const bool handle = failure == 0 && devices_.emplace(st.st_dev, fd).second;
-    const bool read = failure == 0 && reader.ReadBlocks([&](std::string_view block) {
+    // the file itself is given up). The file lies on its folder's.
+    const bool handle = devices_.emplace(folder.device, fd).second;
+    const bool read = reader.ReadBlocks([&](std::string_view block) {
       if (WriteToDescriptor(fd, block)) {
         bytes_ += block.size();
         return true;
@@ -322,20 +165,30 @@ class TMemberSaves {
     if (!handle && ::close(fd) != 0 && failure == 0) failure = errno;
     if (!read || failure != 0) {
       error = failure != 0 ? std::strerror(failure) : reader.Error();
-      ::unlink(temp.c_str());
+      ::unlinkat(at, tempName.c_str(), 0);
       return false;
     }
-    if (folder.exists) waiting_.emplace(Key(folder, NativeNamePart(full)));
+    waiting_.emplace(Key(folder, NativeNamePart(full)));
     paths_.insert(full);
-    group_.push_back({std::move(temp), nameAt, folder.fd, name, messages.size(), handle ? fd : -1});
+    // A folder not held open stays open with its file, in the group.
+    TFd own(folder.fd >= 0 ? -1 : ::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    if (own.Valid()) ++ownFolders_;
+    const int in = own.Valid() ? own.Get() : folder.fd >= 0 ? folder.fd : at;
+    group_.push_back({std::move(temp), nameAt, in, std::move(own), name, messages.size(), handle ? fd : -1, keep});
+    if (group_.back().folder == at && folder.fd < 0) {
+      // No descriptor to spare: the file goes in place at once.
+      alone_ = true;
+      return true;
+    }
     alone_ = !folder.grouped;
     return true;
   }
 
-  // Whether the group is to be put in place now: it is large, or the last
-  // file lies where files do not wait.
+  // Whether the group is to be put in place now: it is large, holds many
+  // folders open, or the last file lies where files do not wait.
   bool Due() const {
-    return alone_ || group_.size() >= kGroupFiles || bytes_ >= kGroupBytes || undo_.size() >= kGroupFiles;
+    return alone_ || group_.size() >= kGroupFiles || bytes_ >= kGroupBytes || undo_.size() >= kGroupFiles ||
+           ownFolders_ >= kHeldFolders;
   }
 
   // Whether the folder `full` is missing with only folders on its way, so
@@ -379,48 +232,39 @@ class TMemberSaves {
       CloseDevices();
       return true;
     }
-    std::set<std::string, std::less<>> folders;  // by name, those not held open
-    std::set<int> held;
+    std::set<int> folders;
     std::string target;
     size_t placed = 0;
     for (; placed < group_.size() && failure == 0; ++placed) {
       const TWaiting& w = group_[placed];
-      const size_t from = w.folder >= 0 ? w.nameAt : 0;
-      target.assign(w.temp, from, w.temp.size() - kTempSuffix - from);
-      const char* temp = w.temp.c_str() + from;
-      if (::renameat(w.folder >= 0 ? w.folder : AT_FDCWD, temp, w.folder >= 0 ? w.folder : AT_FDCWD,
-                     target.c_str()) != 0) {
+      target.assign(w.temp, w.nameAt, w.temp.size() - kTempSuffix - w.nameAt);
+      const char* temp = w.temp.c_str() + w.nameAt;
+      if (!(w.keep ? RenameNoReplaceAt(w.folder, temp, w.folder, target.c_str())
+                   : ::renameat(w.folder, temp, w.folder, target.c_str()) == 0)) {
         failure = errno;
         break;
       }
-      const std::string_view folder = NativeFolderPart(w.temp);
-      if (w.folder >= 0) held.insert(w.folder);
-      else if (folders.find(folder) == folders.end()) folders.emplace(folder);
+      folders.insert(w.folder);
     }
     // The renames reach the disk with their folders, or where they went to
     // many folders, with a flush of each file system.
-    if (held.size() + folders.size() > kFolderFlushes) {
+    if (folders.size() > kFolderFlushes) {
       for (const auto& [device, fd] : devices_) ::syncfs(fd);
-      held.clear();
       folders.clear();
     }
     CloseDevices();
-    for (const int fd : held) ::fsync(fd);
-    for (const std::string& folder : folders) {
-      const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) continue;
-      ::fsync(fd);
-      ::close(fd);
-    }
+    for (const int fd : folders) ::fsync(fd);
     if (failure != 0) {
       const TWaiting& w = group_[placed < group_.size() ? placed : 0];
       messages.resize(w.messages);
       AddMessage(messages, w.name + ": 書き込めません。" + std::strerror(failure));
       result = kArcErrorCannotWrite;
-      for (size_t i = placed; i < group_.size(); ++i) ::unlink(group_[i].temp.c_str());
+      for (size_t i = placed; i < group_.size(); ++i)
+        ::unlinkat(group_[i].folder, group_[i].temp.c_str() + group_[i].nameAt, 0);
       TakeBack(placed);
     }
     group_.clear();
+    ownFolders_ = 0;
     undo_.clear();
     ++groups_;
     waiting_.clear();
@@ -440,10 +284,12 @@ class TMemberSaves {
   struct TWaiting {
     std::string temp;  // the target's path with kTempSuffix more
     size_t nameAt;     // where its name starts in it
-    int folder;        // the descriptor of its folder, else -1
+    int folder;        // the descriptor of its folder: held open, or `own`
+    TFd own;           // its folder's descriptor when not held open otherwise
     std::string name;  // the member's
     size_t messages;   // the length of the messages when it was saved
     int fd;            // open as its file system's handle, else -1
+    bool keep;         // what is at the target by then stays
   };
   // What a member after the first `files` of the group changed in a
   // folder: the folders it made there (outermost first) and the folder's
@@ -478,19 +324,18 @@ class TMemberSaves {
   // The folder of a file to be saved, made first when missing, and held
   // open when it can be. Only a folder on the way to a member that passed
   // the checks is held: one looked up before (for Waiting) may have been
-  // reached through a link that a later member replaced, and is read again
-  // when it is not the folder now there.
+  // replaced since, and is read again when it is not the folder now there.
   TFolder& HeldFolder(std::string_view name) {
+    lastWay_ = TWay::Open;
     TFolder& folder = FolderOf(name, true);  // one of folders_ when it exists
     if (!folder.exists || folder.fd >= 0 || heldFolders_ >= kHeldFolders) return folder;
-    const int fd = ::open(std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    TFd fd;
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      if (fd >= 0) ::close(fd);
-      return folder;
-    }
-    if (st.st_dev != folder.device || st.st_ino != folder.inode) Read(fd, st, folder);
-    folder.fd = fd;
+    lastWay_ = destination_.WalkTo(name, false, fd);
+    lastError_ = errno;
+    if (lastWay_ != TWay::Open || ::fstat(fd.Get(), &st) != 0) return folder;
+    if (st.st_dev != folder.device || st.st_ino != folder.inode) Read(fd.Get(), st, folder);
+    folder.fd = fd.Release();
     ++heldFolders_;
     return folder;
   }
@@ -500,31 +345,38 @@ class TMemberSaves {
     const auto known = folders_.find(name);
     if (known != folders_.end() && (known->second.exists || !make)) return known->second;
     const std::string path(name);
-    if (make) {
-      NoteMissing(path);
-      std::error_code ec;
-      fs::create_directories(path, ec);
-    }
+    if (make) NoteMissing(path);
+    TFd fd;
+    const TWay way = destination_.WalkTo(path, make, fd);
+    const int error = errno;
     TFolder& folder = folders_[path];
     folder = TFolder{};
-    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      if (fd >= 0) ::close(fd);
-      // Not known to exist: asked again when a member is saved into it.
-      if (make) folders_.erase(path);
+    if (way != TWay::Open || ::fstat(fd.Get(), &st) != 0) {
       if (!make) return folder;
+      // Not known to exist: asked again when a member is saved into it.
+      folders_.erase(path);
+      lastWay_ = way == TWay::Open ? TWay::Failed : way;
+      lastError_ = error;
       missing_ = TFolder{};
       return missing_;
     }
-    Read(fd, st, folder);
+    Read(fd.Get(), st, folder);
     if (make && heldFolders_ < kHeldFolders) {
-      folder.fd = fd;
+      folder.fd = fd.Release();
       ++heldFolders_;
-    } else {
-      ::close(fd);
+    } else if (make) {
+      transient_ = std::move(fd);
+      transientOf_ = path;
     }
     return folder;
+  }
+
+  // The folder `full`'s parent, reached from the destination, and its name
+  // there; false when it cannot be reached.
+  bool ParentOf(std::string_view full, TFd& parent, std::string& name) const {
+    name = NativeNamePart(full);
+    return destination_.WalkTo(NativeFolderPart(full), false, parent) == TWay::Open;
   }
 
   void CloseDevices() {
@@ -538,9 +390,10 @@ class TMemberSaves {
     folder.group = groups_;
     if (group_.empty()) return;
     struct stat st {};
-    const std::string path(name.empty() ? "." : name);
-    if (folder.fd >= 0 ? ::fstat(folder.fd, &st) != 0 : ::stat(path.c_str(), &st) != 0) return;
-    undo_.push_back({group_.size(), {}, path, {st.st_atim, st.st_mtim}});
+    TFd walked;
+    if (folder.fd < 0 && destination_.WalkTo(name, false, walked) != TWay::Open) return;
+    if (::fstat(folder.fd >= 0 ? folder.fd : walked.Get(), &st) != 0) return;
+    undo_.push_back({group_.size(), {}, std::string(name), {st.st_atim, st.st_mtim}});
   }
 
   // Takes back, latest first, what the members after group_[failed] did
@@ -548,9 +401,14 @@ class TMemberSaves {
   // which hold nothing else, and the times of the folders they wrote in.
   void TakeBack(size_t failed) {
     bool removed = false;
+    TFd parent;
+    std::string name;
     for (auto undo = undo_.rbegin(); undo != undo_.rend() && undo->files > failed; ++undo) {
-      for (auto made = undo->made.rbegin(); made != undo->made.rend(); ++made) removed |= ::rmdir(made->c_str()) == 0;
-      ::utimensat(AT_FDCWD, undo->folder.c_str(), undo->times, AT_SYMLINK_NOFOLLOW);
+      for (auto made = undo->made.rbegin(); made != undo->made.rend(); ++made)
+        removed |= ParentOf(*made, parent, name) && ::unlinkat(parent.Get(), name.c_str(), AT_REMOVEDIR) == 0;
+      if (destination_.Relative(undo->folder).empty()) ::futimens(destination_.RootFd(), undo->times);
+      else if (ParentOf(undo->folder, parent, name))
+        ::utimensat(parent.Get(), name.c_str(), undo->times, AT_SYMLINK_NOFOLLOW);
     }
     // Folders held open may be gone.
     if (removed) ForgetFolders();
@@ -574,31 +432,7 @@ class TMemberSaves {
                          (errno == ENODATA || errno == EOPNOTSUPP);
   }
 
-  // Makes the file `temp`, whose name ends in "XXXXXX", under a free name
-  // with those six characters chosen as mkostemp chooses them, with
-  // `mode` under the umask; its descriptor, or -1 with errno. It is made
-  // as its name (from `nameAt`) in the folder `folder` when that is open.
-  // Names are drawn from a generator seeded from the system's entropy,
-  // seeded afresh after a name that is taken.
-  int CreateTemporary(int folder, std::string& temp, size_t nameAt, mode_t mode) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const size_t at = temp.size() - 6;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (!seeded_) {
-        std::random_device device;
-        names_.seed((uint64_t{device()} << 32) | device());
-        seeded_ = true;
-      }
-      uint64_t bits = names_();
-      for (size_t i = at; i < temp.size(); ++i, bits /= 62) temp[i] = kLetters[bits % 62];
-      const int fd = ::openat(folder >= 0 ? folder : AT_FDCWD, temp.c_str() + (folder >= 0 ? nameAt : 0),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd >= 0 || errno != EEXIST) return fd;
-      seeded_ = false;
-    }
-    return -1;
-  }
-
+  const TExtractFolders& destination_;
   const mode_t umask_;
   std::vector<TWaiting> group_;
   std::vector<TUndo> undo_;  // in the order of the members
@@ -607,8 +441,6 @@ class TMemberSaves {
   TNames paths_;    // and by path
   std::string key_;
   int heldFolders_ = 0;
-  std::mt19937_64 names_;  // of the temporary files
-  bool seeded_ = false;
   uint64_t bytes_ = 0;
   bool alone_ = false;
   std::map<dev_t, int> devices_;  // a file of the group on each file system
@@ -617,25 +449,17 @@ class TMemberSaves {
   // a destination empty at its start.
   TNames made_;
   std::unordered_set<std::string> saved_;  // the files saved into them
-  bool diskWriterUsed_ = false;
+  bool otherMembers_ = false;
   TFolder missing_;  // what FolderOf gives for a folder it cannot make
+  TWay lastWay_ = TWay::Open;  // why HeldFolder has no folder open
+  int lastError_ = 0;          // and the errno of a failure
+  TFd transient_;  // a folder open for one member, beyond those held
+  std::string transientOf_;  // its path
+  int ownFolders_ = 0;  // folders the group holds open itself
 };
 
-}  // namespace
 
-int PlaceStagedMembers(const TExtractRequest& request, const std::string& staging,
-                       const std::vector<TStagedMember>& members, std::string& messages) {
-  fs::path root;
-  if (!OpenDestination(request, root, messages)) return kArcErrorMakeDirectory;
-  int result = kArcOk;
-  bool cancelled = false;
-  for (const TStagedMember& member : members) {
-    const int placed = PlaceStagedMember(request, root, staging, member, messages, cancelled);
-    if (placed != kArcOk && (result == kArcOk || cancelled)) result = placed;
-    if (cancelled) break;
-  }
-  return result;
-}
+}  // namespace
 
 int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::string& messages) {
   TUtf8Locale locale;
@@ -649,16 +473,13 @@ int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::s
     AddMessage(messages, request.archive + ": " + reader.Error());
     return kArcErrorArcFileOpen;
   }
-  fs::path root;
-  if (!OpenDestination(request, root, messages)) return kArcErrorMakeDirectory;
-  struct archive* disk = archive_write_disk_new();
-  archive_write_disk_set_options(disk, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                           ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+  TExtractFolders folders;
+  if (!OpenDestination(request, folders, messages)) return kArcErrorMakeDirectory;
   int result = kArcOk;
   bool first = true;
   TMember member;
-  TMemberSaves saves;
-  const std::string rootText = root.string();
+  TMemberSaves saves(folders);
+  const std::string& rootText = folders.Root();
   saves.NoteEmptyDestination(rootText);
   // The folder part of the last member whose way was found free of links.
   // Regular files and folders made here make no links, so it stays free
@@ -669,6 +490,7 @@ int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::s
   const bool oneByOne = request.progress || request.overwrite == TOverwrite::Ask ||
                         request.overwrite == TOverwrite::Rename;
   for (;;) {
+    if (!first) CallBetweenMembers(member.name);
     const int next = reader.Next(member);
     if (next == 0) break;
     if (next < 0) {
@@ -708,31 +530,51 @@ int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::s
     const bool wayChecked = !folderPart.empty() && folderPart == linkFreeFolder;
     if (!named || !SafeToExtract(rootText, relative, type, archive_entry_symlink(entry),
                                  hardlink ? &linkRelative : nullptr, wayChecked)) {
-      AddMessage(messages, member.name + ": 展開先の外を指すか特殊なファイルなので展開しませんでした。");
-      result = kArcErrorNotFileName;
+      result = RefuseMember(member, messages);
       continue;
     }
     linkFreeFolder = folderPart;
-    const char* name = nullptr;
-    const int at = saves.At(full, name);
-    if (!(regular && grouped && saves.Absent(full)) && !PrepareTarget(request, member, full, messages, at, name))
+    // The member's folder, made when missing, reached from the destination
+    // without links: one put in the way since the check refuses the member.
+    TWay way = TWay::Open;
+    int error = 0;
+    TFd parent;
+    if (!regular && !folderNow) saves.NoteOtherMember();
+    if (!regular) {
+      way = folders.WalkTo(NativeFolderPart(full), true, parent);
+      error = errno;
+    }
+    const int at = regular ? saves.FolderFd(full, way, error) : parent.Get();
+    if (way == TWay::Link) {
+      result = RefuseMember(member, messages);
+      continue;
+    }
+    if (way != TWay::Open) {
+      if (!saves.PutInPlace(messages, result)) break;
+      AddMessage(messages, member.name + ": 書き込めません。" + std::strerror(error));
+      result = kArcErrorCannotWrite;
+      if (regular) break;
+      continue;
+    }
+    bool keep = request.overwrite != TOverwrite::Always;
+    if (!(regular && grouped && saves.Absent(full)) && !PrepareTarget(request, member, full, messages, at, keep))
       continue;
     if (ReportMember(request, member, full)) {
       result = kArcErrorUserCancel;
       break;
     }
     if (regular) {
-      std::string error;
-      if (saves.Save(reader, full, member.name, messages, error)) {
+      std::string failure;
+      if (saves.Save(reader, at, full, member.name, messages, keep, failure)) {
         if (saves.Due() && !saves.PutInPlace(messages, result)) break;
         continue;
       }
       if (!saves.PutInPlace(messages, result)) break;
-      AddMessage(messages, member.name + ": 書き込めません。" + error);
+      AddMessage(messages, member.name + ": 書き込めません。" + failure);
       result = kArcErrorCannotWrite;
       break;
     }
-    if (folderNow && MakeFolderMember(full, entry, saves.Umask(), madeFolders)) {
+    if (folderNow && MakeFolderMember(at, full, entry, saves.Umask(), madeFolders)) {
       if (saves.Due() && !saves.PutInPlace(messages, result)) break;
       continue;
     }
@@ -741,25 +583,19 @@ int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::s
       saves.ForgetFolders();
       linkFreeFolder.clear();
     }
-    archive_entry_copy_pathname(entry, full.c_str());
-    if (hardlink) archive_entry_copy_hardlink(entry, (root / linkRelative).string().c_str());
-    saves.NoteDiskWriter();
-    const int r = archive_read_extract2(reader.Handle(), entry, disk);
-    if (r == ARCHIVE_WARN) AddMessage(messages, member.name + ": " + reader.Error());
-    if (r < ARCHIVE_WARN) {
-      AddMessage(messages, member.name + ": " + reader.Error());
+    saves.NoteOtherMember();
+    const TWritten written = WriteOtherMember(folders, at, full, entry, hardlink ? &linkRelative : nullptr,
+                                              saves.Umask(), madeFolders);
+    if (written == TWritten::Refused) {
+      result = RefuseMember(member, messages);
+    } else if (written == TWritten::Failed) {
+      AddMessage(messages, member.name + ": 書き込めません。" + std::strerror(errno));
       if (result == kArcOk) result = kArcErrorCannotWrite;
-      if (r == ARCHIVE_FATAL) {
-        result = kArcErrorBrokenData;
-        break;
-      }
     }
     if (folderNow && saves.Due() && !saves.PutInPlace(messages, result)) break;
   }
   saves.PutInPlace(messages, result);
-  archive_write_close(disk);
-  archive_write_free(disk);
-  FinishMadeFolders(madeFolders);
+  FinishMadeFolders(folders, madeFolders);
   return result;
 }
 

@@ -51,4 +51,9 @@ struct TStagedMember {
 int PlaceStagedMembers(const TExtractRequest& request, const std::string& staging,
                        const std::vector<TStagedMember>& members, std::string& messages);
 
+// For tests: `hook` is called with a member's name (UTF-8) after
+// ExtractArchive or PlaceStagedMembers has dealt with it, before the next
+// (an empty function: none).
+void SetBetweenMembersHook(std::function<void(const std::string& member)> hook);
+
 }  // namespace nura

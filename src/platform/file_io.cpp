@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -124,39 +125,45 @@ bool ResolveSaveTarget(const std::string& path, std::string& resolved, mode_t& m
 constexpr time_t kSettledSeconds = 5;
 constexpr time_t kStaleTemporarySeconds = 3600;
 
-// Whether a writer holds the temporary file's lock: 1 yes, 0 no, -1 where
-// the file system cannot tell.
-int Held(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Whether a writer holds the temporary file `name` in the open `folder`'s
+// lock: 1 yes, 0 no, -1 where the file system cannot tell.
+int Held(int folder, const char* name) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   const int held = ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : errno == EWOULDBLOCK ? 1 : -1;
   ::close(fd);
   return held;
 }
 
-bool IsStale(const fs::path& path, time_t age) {
+bool IsStale(int folder, const char* name, time_t age) {
   if (age < kSettledSeconds) return false;
-  const int held = Held(path);
+  const int held = Held(folder, name);
   return held == 0 || (held < 0 && age > kStaleTemporarySeconds);
 }
 
-// The temporary files "NAME.tmpXXXXXX" in `folder` ("" the current one)
-// that interrupted saves left behind, by the NAME they were to replace:
-// regular files of this user's that no save holds (IsStale), so a save
-// still under way keeps its own.
-std::map<std::string, std::vector<std::string>, std::less<>> StaleTemporariesIn(const std::string& folder) {
+// The temporary files "NAME.tmpXXXXXX" in the open `folder` that
+// interrupted saves left behind, by the NAME they were to replace: regular
+// files of this user's that no save holds (IsStale), so a save still under
+// way keeps its own.
+std::map<std::string, std::vector<std::string>, std::less<>> StaleTemporariesIn(int folder) {
   std::map<std::string, std::vector<std::string>, std::less<>> byTarget;
-  std::error_code ec;
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) ::close(fd);
+    return byTarget;
+  }
   const time_t now = ::time(nullptr);
-  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
     // "NAME.tmp" and the six characters mkostemp puts behind it.
     if (name.size() < 10 || name.compare(name.size() - 10, 4, ".tmp") != 0) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        IsStale(it->path(), now - st.st_mtime))
-      byTarget[name.substr(0, name.size() - 10)].push_back(it->path().string());
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && IsStale(folder, name.c_str(), now - st.st_mtime))
+      byTarget[name.substr(0, name.size() - 10)].push_back(name);
   }
+  ::closedir(dir);
   return byTarget;
 }
 
@@ -168,12 +175,15 @@ std::map<std::string, std::vector<std::string>, std::less<>> StaleTemporariesIn(
 class TStaleTemporaries {
  public:
   void RemoveFor(const std::string& folder, const std::string& name) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return;
-    RemoveFor(folder, name, st.st_dev, st.st_ino);
+    if (fd >= 0 && ::fstat(fd, &st) == 0) RemoveFor(fd, folder, name, st.st_dev, st.st_ino);
+    if (fd >= 0) ::close(fd);
   }
 
-  void RemoveFor(std::string_view folder, std::string_view name, uint64_t device, uint64_t inode) {
+  // The files are read and removed through the open folder, so that a link
+  // put in the folder's place meanwhile leads nowhere.
+  void RemoveFor(int fd, std::string_view folder, std::string_view name, uint64_t device, uint64_t inode) {
     const time_t now = ::time(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     if (sweeps_.size() > kMaxFolders) sweeps_.clear();
@@ -181,11 +191,11 @@ class TStaleTemporaries {
     if (known == sweeps_.end()) known = sweeps_.emplace(std::string(folder), TSweep{}).first;
     TSweep& sweep = known->second;
     if (sweep.device != device || sweep.inode != inode || now - sweep.at >= kSweepSeconds || now < sweep.at) {
-      sweep = TSweep{now, device, inode, StaleTemporariesIn(std::string(folder))};
+      sweep = TSweep{now, device, inode, StaleTemporariesIn(fd)};
     }
     const auto stale = sweep.byTarget.find(name);
     if (stale == sweep.byTarget.end()) return;
-    for (const std::string& path : stale->second) ::unlink(path.c_str());
+    for (const std::string& file : stale->second) ::unlinkat(fd, file.c_str(), 0);
     sweep.byTarget.erase(stale);
   }
 
@@ -218,9 +228,9 @@ void RemoveStaleTemporariesOf(const std::string& target) {
   StaleTemporaries().RemoveFor(FolderOf(path), path.filename().string());
 }
 
-void RemoveStaleTemporariesOf(const std::string& target, uint64_t folderDevice, uint64_t folderInode) {
+void RemoveStaleTemporariesOf(int folder, std::string_view target, uint64_t folderDevice, uint64_t folderInode) {
   // Split without fs::path: this runs for every member an extraction saves.
-  StaleTemporaries().RemoveFor(NativeFolderPart(target), NativeNamePart(target), folderDevice, folderInode);
+  StaleTemporaries().RemoveFor(folder, NativeFolderPart(target), NativeNamePart(target), folderDevice, folderInode);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // renamed to climb out is refused; without the program the format names it.
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -84,6 +86,26 @@ TEST_F(ArjArchives, HostileNamesAreRefused) {
   EXPECT_FALSE(fs::exists(Path("in/evil.txt")));
   EXPECT_FALSE(fs::exists(Path("in/out/evil.txt")));
   EXPECT_FALSE(fs::exists(Path("evil.txt")));
+}
+
+// Staged on another file system, the members are copied into their
+// folders and put in place there, an older file replaced.
+TEST_F(ArjArchives, MembersStagedOnAnotherFileSystemArriveWhole) {
+  const std::string staging = "/dev/shm/nuraarj-test-" + std::to_string(::getpid());
+  std::error_code ec;
+  if (!fs::create_directories(staging, ec)) GTEST_SKIP() << "no /dev/shm to stage in";
+  WriteBytes(Path("out/a.txt"), "older");
+  SetModified(Path("out/a.txt"), 1000000000);
+  setenv("TMPDIR", staging.c_str(), 1);
+  const std::string error = SjisToUtf8(ErrorOf(CommandId::Unpack, {Arg("t.arj"), Arg("out")}));
+  unsetenv("TMPDIR");
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(ReadBytes(Path("out/a.txt")), "alpha");
+  EXPECT_EQ(ReadBytes(Path("out/sub/b.txt")), std::string(4000, 'b'));
+  for (const auto& entry : fs::recursive_directory_iterator(Path("out")))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  EXPECT_TRUE(fs::is_empty(staging));
+  fs::remove_all(staging);
 }
 
 TEST_F(ArjArchives, WithoutTheProgramTheFormatNamesIt) {
