@@ -1,6 +1,6 @@
 // Extraction while folders it made are swapped for links to elsewhere:
 // between two members (the hook of the extraction loop) for ZIP, tar, LHA
-// and ARJ, and by a second local user who races "解凍" and a
+// and ARJ, and by a second local user who races ZIP, ARJ and a
 // self-extractor in a folder of their own, as fast as inotify tells them
 // a folder was made. Nothing may land outside the destination.
 #include <grp.h>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/archive_file.h"
 #include "archive/extract_folders.h"
 #include "archive_test_support.h"
 #include "platform/file_io.h"
@@ -272,6 +273,33 @@ TEST_F(RacedBySecondUser, UnpackingAZipIntoTheirFolderWritesNothingOutside) {
   }
   StopRacer(racer);
   EXPECT_GT(landed, 0);  // the extraction ran; the racer did not stop all of it
+}
+
+TEST_F(RacedBySecondUser, ArjMembersPlacedInTheirFolderWriteNothingOutside) {
+  if (!HaveTool("arj")) GTEST_SKIP() << "arj is not installed";
+  members_.resize(120);  // packed by the arj program, a member at a time
+  std::string list;
+  for (const Entry& e : members_) {
+    WriteBytes(dir_ + "/src/" + e.name, e.data);
+    list += e.name + "\n";
+  }
+  WriteBytes(dir_ + "/list", list);
+  const ToolResult made = RunTool("cd '" + dir_ + "/src' && arj a ../a.arj !../list");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const pid_t racer = StartRacer(user_, theirs_, home_, 8);
+  int landed = 0;
+  for (int round = 0; round < 2; ++round) {
+    TArchiveFile file;
+    file.SetFileName(dir_ + "/a.arj");
+    file.Options().c = 1;
+    file.Options().jse = 1;
+    file.Options().jso = 1;
+    file.Extract(nullptr, nullptr, {}, shared_);
+    landed += ExpectHomeUntouchedAndCountLanded();
+    Clear();
+  }
+  StopRacer(racer);
+  EXPECT_GT(landed, 0);
 }
 
 TEST_F(RacedBySecondUser, ASelfExtractorRunInTheSharedFolderWritesNothingOutside) {
