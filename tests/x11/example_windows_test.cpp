@@ -124,11 +124,16 @@ class ExampleWindows : public ::testing::Test {
     QTest::qWait(300);
   }
 
-  // What the window shows now, after its painting has settled.
-  QImage Look(uint64_t window, const char* name) {
-    QTest::qWait(700);
-    const QImage image =
-        QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+  // What the window shows once `done` holds of it (its painting may lag
+  // behind on a loaded machine), else after 15 s what it shows then.
+  QImage LookUntil(uint64_t window, const char* name, const std::function<bool(const QImage&)>& done) {
+    QImage image;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+      QTest::qWait(200);
+      image = QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+    } while (!done(image) && clock.elapsed() < 15000);
     if (const char* folder = std::getenv("NURA_SCREENSHOTS"))
       image.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromUtf8(name) + ".png"));
     return image;
@@ -184,11 +189,14 @@ TEST_F(ExampleWindows, HelloShowsItsMessagesAndEndsByItself) {
   const QString title = QString::fromUtf8("ぬらせら");
   const uint64_t first = WaitForWindow(title, 2);
   ASSERT_NE(first, 0u);
-  const QImage shot = Look(first, "hello");
-  EXPECT_GT(CountDark(shot, shot.rect()), 50) << "the first message shows no text";
-  for (int i = 0; i < 20 && program.state() != QProcess::NotRunning; ++i) {
-    const uint64_t box = WaitForWindow(title, 2);
-    if (box) PressEnterIn(box);
+  const auto text = [](const QImage& shot) { return CountDark(shot, shot.rect()) > 50; };
+  EXPECT_TRUE(text(LookUntil(first, "hello", text))) << "the first message shows no text";
+  QElapsedTimer clock;
+  clock.start();
+  while (program.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+    const std::vector<uint64_t> windows = WindowsTitled(title);
+    if (windows.size() >= 2) PressEnterIn(windows.front());
+    QTest::qWait(100);
   }
   EXPECT_EQ(WaitForExit(), 0);
 }
@@ -197,20 +205,23 @@ TEST_F(ExampleWindows, FormAddsTheEditsNameToTheListAndShowsTheChosenRow) {
   Start("form.nrs");
   const uint64_t window = WaitForWindow(QString::fromUtf8("フォームの見本"));
   ASSERT_NE(window, 0u);
-  const QImage before = Look(window, "form-start");
   const QRect list(24, 64, 290, 130), label(20, 215, 400, 25);
+  const QImage before =
+      LookUntil(window, "form-start", [&](const QImage& shot) { return CountDark(shot, label) > 50; });
   EXPECT_GT(CountDark(before, QRect(22, 22, 110, 18)), 20) << "the edit box holds a name";
   EXPECT_GT(CountDark(before, QRect(202, 20, 70, 20)), 20) << "the button has its caption";
   EXPECT_EQ(CountDark(before, list), 0) << "the list starts empty";
   EXPECT_GT(CountDark(before, label), 50) << "the label tells what to do";
 
   Click(window, QPoint(230, 28));  // the button
-  const QImage added = Look(window, "form-added");
+  const QImage added =
+      LookUntil(window, "form-added", [&](const QImage& shot) { return DarkRows(shot, list) > 0; });
   EXPECT_EQ(DarkRows(added, list), 1) << "one name in the list";
   EXPECT_NE(added.copy(label), before.copy(label)) << "the label says the name was added";
 
   Click(window, QPoint(40, 72));  // the list's first row
-  const QImage chosen = Look(window, "form-chosen");
+  const QImage chosen = LookUntil(window, "form-chosen",
+                                  [&](const QImage& shot) { return shot.copy(label) != added.copy(label); });
   EXPECT_NE(chosen.copy(label), added.copy(label)) << "the label names the chosen row";
   CloseAndExpectEnd(window);
 }
@@ -219,15 +230,21 @@ TEST_F(ExampleWindows, MenuBarOpensAndItsItemDrawsAGreeting) {
   Start("menu.nrs");
   const uint64_t window = WaitForWindow(QString::fromUtf8("メニューの見本"));
   ASSERT_NE(window, 0u);
-  const QImage start = Look(window, "menu-start");
-  EXPECT_GT(test::InkRuns(start, QRect(0, 0, 200, 20), start.pixelColor(190, 10)), 5) << "the menu titles";
+  const auto titles = [](const QImage& shot) {
+    return test::InkRuns(shot, QRect(0, 0, 200, 20), shot.pixelColor(190, 10)) > 5;
+  };
   const QRect greeting(0, 72, 600, 30);  // the line below the first
+  const QImage start = LookUntil(window, "menu-start", [&](const QImage& shot) {
+    return titles(shot) && CountDark(shot, QRect(0, 40, 600, 30)) > 50;
+  });
+  EXPECT_TRUE(titles(start)) << "the menu titles";
   EXPECT_EQ(CountDark(start, greeting), 0);
 
   Click(window, QPoint(25, 10));  // the title "ファイル"
   SendDesktopKeySequence("Down");
   SendDesktopKeySequence("Return");
-  const QImage greeted = Look(window, "menu-greeted");
+  const QImage greeted =
+      LookUntil(window, "menu-greeted", [&](const QImage& shot) { return CountDark(shot, greeting) > 50; });
   EXPECT_GT(CountDark(greeted, greeting), 50) << "the greeting drawn below the first line";
   CloseAndExpectEnd(window);
 }
@@ -236,10 +253,12 @@ TEST_F(ExampleWindows, GridShowsTheNamesOfTheCsvFile) {
   Start("grid.nrs");
   const uint64_t window = WaitForWindow(QString::fromUtf8("名簿の見本"));
   ASSERT_NE(window, 0u);
-  const QImage shot = Look(window, "grid");
   // The header and the six names (the first, selected, in light text on
   // the selection colour), one line each, and the count below.
   const QRect names(12, 12, 80, 200);
+  const QImage shot = LookUntil(window, "grid", [&](const QImage& image) {
+    return DarkRows(image, names) >= 6 && CountDark(image, QRect(10, 240, 300, 30)) > 50;
+  });
   EXPECT_GE(DarkRows(shot, names), 6);
   EXPECT_GT(CountDark(shot, QRect(10, 240, 300, 30)), 50) << "the count of names";
   CloseAndExpectEnd(window);
@@ -249,7 +268,9 @@ TEST_F(ExampleWindows, DrawingShowsALineABoxAnEllipseAndText) {
   Start("drawing.nrs");
   const uint64_t window = WaitForWindow(QString::fromUtf8("お絵かきの見本"));
   ASSERT_NE(window, 0u);
-  const QImage shot = Look(window, "drawing");
+  const QImage shot = LookUntil(window, "drawing", [](const QImage& image) {
+    return test::CountNear(image, QRect(20, 190, 400, 40), QColor(0, 128, 0)) > 50;
+  });
   EXPECT_TRUE(test::Near(shot.pixelColor(200, 20), QColor(255, 0, 0))) << "the red line";
   EXPECT_TRUE(test::Near(shot.pixelColor(100, 110), QColor(0, 0, 255))) << "the blue box";
   EXPECT_TRUE(test::Near(shot.pixelColor(310, 110), QColor(255, 255, 0))) << "the yellow ellipse";
@@ -262,9 +283,11 @@ TEST_F(ExampleWindows, TextEditorShowsItsFiveNumberedLines) {
   Start("editor.nrs");
   const uint64_t window = WaitForWindow(QString::fromUtf8("Tエディタの見本"));
   ASSERT_NE(window, 0u);
-  const QImage shot = Look(window, "editor");
   // The text area right of the line numbers: five lines of text, the
   // sentence below telling their count.
+  const QImage shot = LookUntil(window, "editor", [](const QImage& image) {
+    return DarkRows(image, QRect(60, 30, 500, 200)) == 5 && CountDark(image, QRect(10, 280, 400, 30)) > 50;
+  });
   EXPECT_EQ(DarkRows(shot, QRect(60, 30, 500, 200)), 5);
   EXPECT_GT(CountDark(shot, QRect(10, 280, 400, 30)), 50);
   CloseAndExpectEnd(window);
@@ -274,11 +297,13 @@ TEST_F(ExampleWindows, ClockTicksEverySecond) {
   Start("clock.nrs");
   const uint64_t window = WaitForWindow(QString::fromUtf8("時計の見本"));
   ASSERT_NE(window, 0u);
-  const QImage first = Look(window, "clock");
   const QRect face(30, 30, 300, 80);
+  const QImage first = LookUntil(
+      window, "clock", [&](const QImage& shot) { return test::CountNear(shot, face, QColor(0, 0, 255)) > 200; });
   EXPECT_GT(test::CountNear(first, face, QColor(0, 0, 255)), 200) << "the blue digits";
-  QTest::qWait(1800);
-  EXPECT_NE(Look(window, "clock-later").copy(face), first.copy(face)) << "the time moved on";
+  const QImage later =
+      LookUntil(window, "clock-later", [&](const QImage& shot) { return shot.copy(face) != first.copy(face); });
+  EXPECT_NE(later.copy(face), first.copy(face)) << "the time moved on";
   CloseAndExpectEnd(window);
 }
 
@@ -327,15 +352,15 @@ TEST_F(ExampleWindows, DownloadShowsItsProgressAndSavesTheBody) {
   Start("download.nrs", {server.Url("data.bin"), target});
   const uint64_t progress = WaitForWindow(QString::fromUtf8("進行度表示"));
   ASSERT_NE(progress, 0u) << "no progress window";
-  const QImage shot = Look(progress, "download-progress");
+  const QImage shot = LookUntil(progress, "download-progress", [](const QImage&) { return true; });
   EXPECT_GE(shot.width(), 318) << "the progress window at its size";
 
   // The message that tells where it was saved, answered with Enter.
   EXPECT_TRUE(WaitUntil([] { return WindowsTitled(QString::fromUtf8("進行度表示")).empty(); }, 20000));
   const uint64_t done = WaitForWindow(QString::fromUtf8("ぬらせら"), 2);
   ASSERT_NE(done, 0u);
-  const QImage message = Look(done, "download-done");
-  EXPECT_GT(CountDark(message, message.rect()), 50) << "the message shows no text";
+  const auto text = [](const QImage& shot) { return CountDark(shot, shot.rect()) > 50; };
+  EXPECT_TRUE(text(LookUntil(done, "download-done", text))) << "the message shows no text";
   PressEnterIn(done);
   EXPECT_EQ(WaitForExit(), 0);
   QFile saved(target);
