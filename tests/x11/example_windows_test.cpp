@@ -293,7 +293,7 @@ TEST_F(ExampleWindows, TextEditorShowsItsFiveNumberedLines) {
   CloseAndExpectEnd(window);
 }
 
-TEST_F(ExampleWindows, ClockTicksEverySecond) {
+TEST_F(ExampleWindows, ClockGoesOnTicking) {
   Start("clock.nrs");
   const uint64_t window = WaitForWindow(QString::fromUtf8("時計の見本"));
   ASSERT_NE(window, 0u);
@@ -301,9 +301,14 @@ TEST_F(ExampleWindows, ClockTicksEverySecond) {
   const QImage first = LookUntil(
       window, "clock", [&](const QImage& shot) { return test::CountNear(shot, face, QColor(0, 0, 255)) > 200; });
   EXPECT_GT(test::CountNear(first, face, QColor(0, 0, 255)), 200) << "the blue digits";
-  const QImage later =
-      LookUntil(window, "clock-later", [&](const QImage& shot) { return shot.copy(face) != first.copy(face); });
-  EXPECT_NE(later.copy(face), first.copy(face)) << "the time moved on";
+  // It goes on ticking: the time moves on twice.
+  QImage shown = first;
+  for (const char* name : {"clock-later", "clock-latest"}) {
+    const QImage later =
+        LookUntil(window, name, [&](const QImage& shot) { return shot.copy(face) != shown.copy(face); });
+    EXPECT_NE(later.copy(face), shown.copy(face)) << name << ": the time did not move on";
+    shown = later;
+  }
   CloseAndExpectEnd(window);
 }
 
