@@ -1,10 +1,11 @@
-// Statement speed against python3: five small programs (a counted loop, text
-// building, calls of a label with an argument, a condition chain, hash
-// writes and reads), each run as a whole process through the program in
-// console mode and the same program in /usr/bin/python3 written as a python
-// user would (in a function). Prints the CPU time (user + system) of each,
-// the best of a few runs, and their ratio; the outputs must agree. Then the
-// hash program at 50,000 and 100,000 keys, whose times must grow linearly.
+// Statement speed against python3 and lua5.4: five small programs (a counted
+// loop, text building, calls of a label with an argument, a condition chain,
+// hash writes and reads), each run as a whole process through the program in
+// console mode and the same program in /usr/bin/python3 and /usr/bin/lua5.4,
+// written as a user of each would (in a function, Lua's text joined with
+// table.concat). Prints the CPU time (user + system) of each, the best of a
+// few runs, and the ratios; the outputs must agree. Then the hash program at
+// 50,000 and 100,000 keys, whose times must grow linearly.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ struct TProgram {
   std::string title;
   std::string script;  // UTF-8; written as Shift-JIS
   std::string python;
+  std::string lua;
 };
 
 using bench::TTiming;
@@ -42,42 +44,56 @@ std::vector<TProgram> Programs(int hashKeys, int scale) {
   return {
       {"counted loop, " + rounds(1000000) + " rounds of A=A+1",
        "A=0\n" + rounds(1000000) + "回(A=A+1)\nAと言う\n",
-       "def main():\n  a = 0\n  for _ in range(" + rounds(1000000) + "):\n    a = a + 1\n  print(a)\nmain()\n"},
+       "def main():\n  a = 0\n  for _ in range(" + rounds(1000000) + "):\n    a = a + 1\n  print(a)\nmain()\n",
+       "local function main()\n  local a = 0\n  for _ = 1, " + rounds(1000000) + " do\n    a = a + 1\n  end\n"
+       "  print(a)\nend\nmain()\n"},
       {"text building, " + rounds(100000) + " appends of \"ab\"",
        "S=\"\"\n" + rounds(100000) + "回(S=S&\"ab\")\nSの文字数\nそれを言う\n",
-       "def main():\n  s = ''\n  for _ in range(" + rounds(100000) + "):\n    s = s + 'ab'\n  print(len(s))\nmain()\n"},
+       "def main():\n  s = ''\n  for _ in range(" + rounds(100000) + "):\n    s = s + 'ab'\n  print(len(s))\nmain()\n",
+       "local function main()\n  local t = {}\n  for _ = 1, " + rounds(100000) + " do\n    t[#t + 1] = 'ab'\n  end\n"
+       "  print(#table.concat(t))\nend\nmain()\n"},
       {"calls, a label with an argument " + rounds(200000) + " times",
        "「加算」を「?を」で関数定義\nT=0\n" + rounds(200000) + "回(回数を加算)\nTと言う\n終わり\n*加算\n引数取得\nT=T+それ\n戻る\n",
        "def add(t, n):\n  return t + n\ndef main():\n  t = 0\n  for i in range(1, " + rounds(200000) + " + 1):\n"
-       "    t = add(t, i)\n  print(t)\nmain()\n"},
+       "    t = add(t, i)\n  print(t)\nmain()\n",
+       "local function add(t, n)\n  return t + n\nend\nlocal function main()\n  local t = 0\n  for i = 1, " +
+           rounds(200000) + " do\n    t = add(t, i)\n  end\n  print(t)\nend\nmain()\n"},
       {"condition chain with I%3, " + rounds(300000) + " rounds",
        "A=0\nB=0\nC=0\n" + rounds(300000) + "回(\n  もし回数%3=0ならば(A=A+1)\n"
        "  違えば(もし回数%3=1ならば(B=B+1)違えば(C=C+1))\n)\nA&\",\"&B&\",\"&Cと言う\n",
        "def main():\n  a = b = c = 0\n  for i in range(1, " + rounds(300000) + " + 1):\n    if i % 3 == 0:\n"
        "      a = a + 1\n    elif i % 3 == 1:\n      b = b + 1\n    else:\n      c = c + 1\n"
-       "  print('%d,%d,%d' % (a, b, c))\nmain()\n"},
+       "  print('%d,%d,%d' % (a, b, c))\nmain()\n",
+       "local function main()\n  local a, b, c = 0, 0, 0\n  for i = 1, " + rounds(300000) + " do\n"
+       "    if i % 3 == 0 then\n      a = a + 1\n    elseif i % 3 == 1 then\n      b = b + 1\n    else\n"
+       "      c = c + 1\n    end\n  end\n  print(a .. ',' .. b .. ',' .. c)\nend\nmain()\n"},
       {"hash, " + keys + " keys written, read back and summed",
        keys + "回(Hの(\"k\"&回数)=回数)\nS=0\n" + keys + "回(S=S+Hの(\"k\"&回数))\nSと言う\n",
        "def main():\n  h = {}\n  for i in range(1, " + keys + " + 1):\n    h['k' + str(i)] = i\n"
-       "  s = 0\n  for i in range(1, " + keys + " + 1):\n    s = s + h['k' + str(i)]\n  print(s)\nmain()\n"},
+       "  s = 0\n  for i in range(1, " + keys + " + 1):\n    s = s + h['k' + str(i)]\n  print(s)\nmain()\n",
+       "local function main()\n  local h = {}\n  for i = 1, " + keys + " do\n    h['k' .. i] = i\n  end\n"
+       "  local s = 0\n  for i = 1, " + keys + " do\n    s = s + h['k' .. i]\n  end\n  print(s)\nend\nmain()\n"},
   };
 }
 
 using bench::WriteFile;
 
 struct TPair {
-  TTiming engine, python;
+  TTiming engine, python, lua;
 };
 
 TPair RunPair(const TProgram& program, const fs::path& dir, int index) {
   const fs::path script = dir / ("p" + std::to_string(index) + ".nrs");
   const fs::path python = dir / ("p" + std::to_string(index) + ".py");
+  const fs::path lua = dir / ("p" + std::to_string(index) + ".lua");
   WriteFile(script, nura::SJ(program.script));
   WriteFile(python, program.python);
+  WriteFile(lua, program.lua);
   const std::string engine = bench::ProgramCommand(script);
   TPair pair;
   pair.engine = Measure(engine, dir / "engine.out");
   pair.python = Measure("/usr/bin/python3 " + python.string(), dir / "python.out");
+  pair.lua = Measure("/usr/bin/lua5.4 " + lua.string(), dir / "lua.out");
   return pair;
 }
 
@@ -90,16 +106,17 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("nura-statement-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::printf("CPU seconds (user + system), best of %d whole-process runs\n", kRuns);
-  std::printf("%-52s %9s %9s %7s\n", "program", "engine", "python3", "ratio");
+  std::printf("%-52s %9s %9s %9s %8s %8s\n", "program", "engine", "python3", "lua5.4", "/python", "/lua");
   bool agree = true;
   const std::vector<TProgram> programs = Programs(50000 * scale, scale);
   for (size_t i = 0; i < programs.size(); ++i) {
     const TPair pair = RunPair(programs[i], dir, static_cast<int>(i));
-    std::printf("%-52s %8.3fs %8.3fs %6.1fx\n", programs[i].title.c_str(), pair.engine.cpu, pair.python.cpu,
-                pair.engine.cpu / std::max(pair.python.cpu, 1e-3));
-    if (pair.engine.output != pair.python.output) {
-      std::printf("  outputs differ: engine \"%s\", python3 \"%s\"\n", pair.engine.output.c_str(),
-                  pair.python.output.c_str());
+    std::printf("%-52s %8.3fs %8.3fs %8.3fs %7.2fx %7.2fx\n", programs[i].title.c_str(), pair.engine.cpu,
+                pair.python.cpu, pair.lua.cpu, pair.engine.cpu / std::max(pair.python.cpu, 1e-3),
+                pair.engine.cpu / std::max(pair.lua.cpu, 1e-3));
+    if (pair.engine.output != pair.python.output || pair.engine.output != pair.lua.output) {
+      std::printf("  outputs differ: engine \"%s\", python3 \"%s\", lua5.4 \"%s\"\n", pair.engine.output.c_str(),
+                  pair.python.output.c_str(), pair.lua.output.c_str());
       agree = false;
     }
     std::fflush(stdout);
