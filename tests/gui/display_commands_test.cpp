@@ -5,9 +5,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <cmath>
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -190,40 +193,116 @@ TEST_F(DisplayTest, PrintingWithoutAPrinterFails) {
   EXPECT_EQ(Errors(), "[エラー] t.nrs(1行目): 印刷できるプリンタがありません。\r\n");
 }
 
-// With the CUPS PDF printer "PDF" (cups, printer-driver-cups-pdf and a
-// running scheduler) the text becomes a one-page PDF in ~/PDF.
-TEST_F(DisplayTest, PrintingATextMakesOnePage) {
-  if (QPrinterInfo::printerInfo("PDF").isNull()) GTEST_SKIP() << "no CUPS PDF printer";
-  const std::filesystem::path out = std::filesystem::path(std::getenv("HOME")) / "PDF";
+// Printing to the CUPS PDF printer "PDF" of printer-driver-cups-pdf, which
+// writes each job as a PDF file into the job user's ~/PDF (the home of the
+// user's passwd entry). tests/gui/with-own-cups starts a scheduler of the
+// test's own with that queue (as root); without one the tests are skipped.
+class PrintToPdf : public DisplayTest {
+ protected:
+  void SetUp() override {
+    if (QPrinterInfo::printerInfo("PDF").isNull())
+      GTEST_SKIP() << "no CUPS PDF printer (tests/gui/with-own-cups starts one, as root)";
+    DisplayTest::SetUp();
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    folder = std::filesystem::path(user->pw_dir) / "PDF";
+    if (std::filesystem::exists(folder))
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) before.insert(entry.path());
+  }
+  // Runs `script`, answering its print dialog with the printer "PDF", and
+  // gives the PDF that the job made (empty after 30 s without one).
+  std::string Print(const std::string& script) {
+    test::RespondToModal([](QWidget* dialog) {
+      auto* print = qobject_cast<QPrintDialog*>(dialog);
+      ASSERT_NE(print, nullptr);
+      print->printer()->setPrinterName("PDF");
+      print->accept();
+    });
+    Run(script);
+    EXPECT_EQ(Errors(), "");
+    std::string pdf;
+    WaitUntil(
+        [&] {
+          if (!std::filesystem::exists(folder)) return false;
+          for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (before.count(entry.path())) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            pdf.assign(std::istreambuf_iterator<char>(in), {});
+            made = entry.path();
+            if (pdf.find("%%EOF") != std::string::npos) return true;
+          }
+          return false;
+        },
+        30000);
+    return pdf;
+  }
+  // The first page of the PDF as a person sees it (pdftoppm, 72 dots an
+  // inch); with NURA_SCREENSHOTS set it is saved there as `name`.
+  QImage FirstPage(const char* name) {
+    const std::filesystem::path png = made.string() + "-page";
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile",
+                              QString::fromStdString(made.string()), QString::fromStdString(png.string())});
+    EXPECT_TRUE(render.waitForFinished(30000)) << "pdftoppm (poppler-utils) did not run";
+    QImage page(QString::fromStdString(png.string() + ".png"));
+    std::filesystem::remove(png.string() + ".png");
+    if (const char* shots = std::getenv("NURA_SCREENSHOTS")) page.save(QString::fromUtf8(shots) + "/" + name + ".png");
+    return page.convertToFormat(QImage::Format_RGB32);
+  }
+  void TearDown() override {
+    if (!made.empty()) std::filesystem::remove(made);
+    DisplayTest::TearDown();
+  }
+  static int Pages(const std::string& pdf) {
+    const std::regex page(R"(/Type\s*/Page(?!s))");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+  }
+  // The pixels of `page` near `colour` (within `tolerance` in each channel).
+  static int Near(const QImage& page, QRgb colour, int tolerance = 40) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) {
+        const QRgb p = page.pixel(x, y);
+        if (std::abs(qRed(p) - qRed(colour)) < tolerance && std::abs(qGreen(p) - qGreen(colour)) < tolerance &&
+            std::abs(qBlue(p) - qBlue(colour)) < tolerance)
+          ++n;
+      }
+    return n;
+  }
+  std::filesystem::path folder, made;
   std::set<std::filesystem::path> before;
-  if (std::filesystem::exists(out))
-    for (const auto& entry : std::filesystem::directory_iterator(out)) before.insert(entry.path());
-  test::RespondToModal([](QWidget* dialog) {
-    auto* print = qobject_cast<QPrintDialog*>(dialog);
-    ASSERT_NE(print, nullptr);
-    print->printer()->setPrinterName("PDF");
-    print->accept();
-  });
-  Run("\"一行目\\n二行目\"を簡易印刷\n");
-  EXPECT_EQ(Errors(), "");
-  std::string pdf;
-  std::filesystem::path made;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        if (!std::filesystem::exists(out)) return false;
-        for (const auto& entry : std::filesystem::directory_iterator(out)) {
-          if (before.count(entry.path())) continue;
-          std::ifstream in(entry.path(), std::ios::binary);
-          pdf.assign(std::istreambuf_iterator<char>(in), {});
-          made = entry.path();
-          if (pdf.find("%%EOF") != std::string::npos) return true;
-        }
-        return false;
-      },
-      20000));
-  const std::regex page(R"(/Type\s*/Page(?!s))");
-  EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 1);
-  std::filesystem::remove(made);
+};
+
+TEST_F(PrintToPdf, ATextMakesOnePageWithItsLinesAtTheTop) {
+  const std::string pdf = Print("\"一行目\\n二行目\"を簡易印刷\n");
+  ASSERT_FALSE(pdf.empty()) << "no PDF in " << folder;
+  EXPECT_EQ(Pages(pdf), 1);
+  const QImage page = FirstPage("print-text");
+  ASSERT_FALSE(page.isNull());
+  // Dark text in the top quarter of the page, nothing in the bottom half.
+  const QImage top = page.copy(0, 0, page.width(), page.height() / 4);
+  const QImage bottom = page.copy(0, page.height() / 2, page.width(), page.height() / 2);
+  EXPECT_GT(Near(top, qRgb(0, 0, 0), 128), 30);
+  EXPECT_EQ(Near(bottom, qRgb(0, 0, 0), 128), 0);
+}
+
+TEST_F(PrintToPdf, AnImageObjectsPictureIsPrinted) {
+  const std::string pdf = Print(
+      "I1をイメージとして作成\nI1の幅は200\nI1の高さは100\n塗り色は赤色\nペン色は赤色\n"
+      "I1の(0,0)から(200,100)へ四角形描画\nI1をイメージ印刷\n");
+  ASSERT_FALSE(pdf.empty()) << "no PDF in " << folder;
+  EXPECT_EQ(Pages(pdf), 1);
+  const QImage page = FirstPage("print-image");
+  // The red picture, scaled to the page's width: a good part of the page.
+  EXPECT_GT(Near(page, qRgb(255, 0, 0)), page.width() * page.height() / 20);
+}
+
+TEST_F(PrintToPdf, TheMainWindowIsPrintedWithWhatWasDrawn) {
+  const std::string pdf = Print("塗り色は青色\nペン色は青色\n(10,10)から(300,200)へ四角形\n母艦印刷\n");
+  ASSERT_FALSE(pdf.empty()) << "no PDF in " << folder;
+  EXPECT_EQ(Pages(pdf), 1);
+  const QImage page = FirstPage("print-main-window");
+  EXPECT_GT(Near(page, qRgb(0, 0, 255)), page.width() * page.height() / 50);
 }
 
 }  // namespace
