@@ -125,15 +125,16 @@ class ExampleWindows : public ::testing::Test {
   }
 
   // What the window shows once `done` holds of it (its painting may lag
-  // behind on a loaded machine), else after 15 s what it shows then.
-  QImage LookUntil(uint64_t window, const char* name, const std::function<bool(const QImage&)>& done) {
+  // behind on a loaded machine), else after `ms` what it shows then.
+  QImage LookUntil(uint64_t window, const char* name, const std::function<bool(const QImage&)>& done,
+                   int ms = 15000) {
     QImage image;
     QElapsedTimer clock;
     clock.start();
     do {
       QTest::qWait(200);
       image = QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
-    } while (!done(image) && clock.elapsed() < 15000);
+    } while (!done(image) && clock.elapsed() < ms);
     if (const char* folder = std::getenv("NURA_SCREENSHOTS"))
       image.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromUtf8(name) + ".png"));
     return image;
@@ -240,11 +241,19 @@ TEST_F(ExampleWindows, MenuBarOpensAndItsItemDrawsAGreeting) {
   EXPECT_TRUE(titles(start)) << "the menu titles";
   EXPECT_EQ(CountDark(start, greeting), 0);
 
-  Click(window, QPoint(25, 10));  // the title "ファイル"
-  SendDesktopKeySequence("Down");
-  SendDesktopKeySequence("Return");
-  const QImage greeted =
-      LookUntil(window, "menu-greeted", [&](const QImage& shot) { return CountDark(shot, greeting) > 50; });
+  // The title "ファイル" opens its menu, whose first item Down and Return
+  // choose; keys that come before the menu is open are lost, so a loaded
+  // machine may need another try.
+  QImage greeted;
+  for (int attempt = 0; attempt < 3 && CountDark(greeted, greeting) <= 50; ++attempt) {
+    SendDesktopKeySequence("Escape");
+    Click(window, QPoint(25, 10));
+    QTest::qWait(500);
+    SendDesktopKeySequence("Down");
+    SendDesktopKeySequence("Return");
+    greeted = LookUntil(
+        window, "menu-greeted", [&](const QImage& shot) { return CountDark(shot, greeting) > 50; }, 5000);
+  }
   EXPECT_GT(CountDark(greeted, greeting), 50) << "the greeting drawn below the first line";
   CloseAndExpectEnd(window);
 }
