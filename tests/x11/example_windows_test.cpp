@@ -140,6 +140,18 @@ class ExampleWindows : public ::testing::Test {
     return image;
   }
 
+  // Starts examples/`script` and looks at its window titled `title` until
+  // `shows` holds of it, which it must; gives the window (0 when none came).
+  uint64_t StartAndSee(const char* script, const char* title, const char* name,
+                       const std::function<bool(const QImage&)>& shows) {
+    Start(script);
+    const uint64_t window = WaitForWindow(QString::fromUtf8(title));
+    if (window) {
+      EXPECT_TRUE(shows(LookUntil(window, name, shows))) << name << ": not what the example shows";
+    }
+    return window;
+  }
+
   // A left click at `at` inside the window, as the user's mouse makes it.
   void Click(uint64_t window, QPoint at) {
     int x = 0, y = 0;
@@ -259,59 +271,45 @@ TEST_F(ExampleWindows, MenuBarOpensAndItsItemDrawsAGreeting) {
 }
 
 TEST_F(ExampleWindows, GridShowsTheNamesOfTheCsvFile) {
-  Start("grid.nrs");
-  const uint64_t window = WaitForWindow(QString::fromUtf8("名簿の見本"));
-  ASSERT_NE(window, 0u);
   // The header and the six names (the first, selected, in light text on
   // the selection colour), one line each, and the count below.
-  const QRect names(12, 12, 80, 200);
-  const QImage shot = LookUntil(window, "grid", [&](const QImage& image) {
-    return DarkRows(image, names) >= 6 && CountDark(image, QRect(10, 240, 300, 30)) > 50;
+  const uint64_t window = StartAndSee("grid.nrs", "名簿の見本", "grid", [](const QImage& shot) {
+    return DarkRows(shot, QRect(12, 12, 80, 200)) >= 6 && CountDark(shot, QRect(10, 240, 300, 30)) > 50;
   });
-  EXPECT_GE(DarkRows(shot, names), 6);
-  EXPECT_GT(CountDark(shot, QRect(10, 240, 300, 30)), 50) << "the count of names";
+  ASSERT_NE(window, 0u);
   CloseAndExpectEnd(window);
 }
 
 TEST_F(ExampleWindows, DrawingShowsALineABoxAnEllipseAndText) {
-  Start("drawing.nrs");
-  const uint64_t window = WaitForWindow(QString::fromUtf8("お絵かきの見本"));
-  ASSERT_NE(window, 0u);
-  const QImage shot = LookUntil(window, "drawing", [](const QImage& image) {
-    return test::CountNear(image, QRect(20, 190, 400, 40), QColor(0, 128, 0)) > 50;
+  // The red line, the blue box, the yellow ellipse (white outside it) and
+  // the green text.
+  const uint64_t window = StartAndSee("drawing.nrs", "お絵かきの見本", "drawing", [](const QImage& shot) {
+    return test::Near(shot.pixelColor(200, 20), QColor(255, 0, 0)) &&
+           test::Near(shot.pixelColor(100, 110), QColor(0, 0, 255)) &&
+           test::Near(shot.pixelColor(310, 110), QColor(255, 255, 0)) && test::Near(shot.pixelColor(230, 60), kWhite) &&
+           test::CountNear(shot, QRect(20, 190, 400, 40), QColor(0, 128, 0)) > 50;
   });
-  EXPECT_TRUE(test::Near(shot.pixelColor(200, 20), QColor(255, 0, 0))) << "the red line";
-  EXPECT_TRUE(test::Near(shot.pixelColor(100, 110), QColor(0, 0, 255))) << "the blue box";
-  EXPECT_TRUE(test::Near(shot.pixelColor(310, 110), QColor(255, 255, 0))) << "the yellow ellipse";
-  EXPECT_TRUE(test::Near(shot.pixelColor(230, 60), kWhite)) << "outside the ellipse";
-  EXPECT_GT(test::CountNear(shot, QRect(20, 190, 400, 40), QColor(0, 128, 0)), 50) << "the green text";
+  ASSERT_NE(window, 0u);
   CloseAndExpectEnd(window);
 }
 
 TEST_F(ExampleWindows, TextEditorShowsItsFiveNumberedLines) {
-  Start("editor.nrs");
-  const uint64_t window = WaitForWindow(QString::fromUtf8("Tエディタの見本"));
-  ASSERT_NE(window, 0u);
   // The text area right of the line numbers: five lines of text, the
   // sentence below telling their count.
-  const QImage shot = LookUntil(window, "editor", [](const QImage& image) {
-    return DarkRows(image, QRect(60, 30, 500, 200)) == 5 && CountDark(image, QRect(10, 280, 400, 30)) > 50;
+  const uint64_t window = StartAndSee("editor.nrs", "Tエディタの見本", "editor", [](const QImage& shot) {
+    return DarkRows(shot, QRect(60, 30, 500, 200)) == 5 && CountDark(shot, QRect(10, 280, 400, 30)) > 50;
   });
-  EXPECT_EQ(DarkRows(shot, QRect(60, 30, 500, 200)), 5);
-  EXPECT_GT(CountDark(shot, QRect(10, 280, 400, 30)), 50);
+  ASSERT_NE(window, 0u);
   CloseAndExpectEnd(window);
 }
 
 TEST_F(ExampleWindows, ClockGoesOnTicking) {
-  Start("clock.nrs");
-  const uint64_t window = WaitForWindow(QString::fromUtf8("時計の見本"));
-  ASSERT_NE(window, 0u);
   const QRect face(30, 30, 300, 80);
-  const QImage first = LookUntil(
-      window, "clock", [&](const QImage& shot) { return test::CountNear(shot, face, QColor(0, 0, 255)) > 200; });
-  EXPECT_GT(test::CountNear(first, face, QColor(0, 0, 255)), 200) << "the blue digits";
+  const auto digits = [&](const QImage& shot) { return test::CountNear(shot, face, QColor(0, 0, 255)) > 200; };
+  const uint64_t window = StartAndSee("clock.nrs", "時計の見本", "clock", digits);
+  ASSERT_NE(window, 0u);
   // It goes on ticking: the time moves on twice.
-  QImage shown = first;
+  QImage shown = LookUntil(window, "clock", digits);
   for (const char* name : {"clock-later", "clock-latest"}) {
     const QImage later =
         LookUntil(window, name, [&](const QImage& shot) { return shot.copy(face) != shown.copy(face); });
