@@ -1,5 +1,6 @@
 #include "engine/dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -33,11 +34,17 @@ void WriteLine(std::FILE* to, const std::string& sjis) {
   std::fflush(to);
 }
 
+// Reads one line of standard input as UTF-8; false at end of input.
+bool ReadUtf8Line(std::string& utf8) {
+  if (!std::getline(std::cin, utf8)) return false;
+  if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
+  return true;
+}
+
 // Reads one line of standard input as Shift-JIS; false at end of input.
 bool ReadLine(std::string& line) {
   std::string utf8;
-  if (!std::getline(std::cin, utf8)) return false;
-  if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
+  if (!ReadUtf8Line(utf8)) return false;
   line = Utf8ToSjis(utf8);
   return true;
 }
@@ -133,6 +140,18 @@ bool AskLine(const std::string& prompt, std::string& answer) {
   return ReadLine(answer) && !TrimText(answer).empty();
 }
 
+// Asks for a file or folder name; false at end of input or for an empty
+// answer. The name keeps every character typed (as a listed name does),
+// and "\" separates as in a script path.
+bool AskName(const std::string& prompt, std::string& answer) {
+  WriteLine(stdout, prompt);
+  std::string utf8;
+  if (!ReadUtf8Line(utf8)) return false;
+  std::replace(utf8.begin(), utf8.end(), '\\', '/');
+  answer = NativePathToScript(utf8);
+  return !TrimText(answer).empty();
+}
+
 // A typed name as a native path, relative ones taken from `folder`.
 std::string TypedPath(const std::string& typed, const std::string& folder) {
   std::string path = ScriptPathToNative(TrimText(typed));
@@ -154,7 +173,7 @@ bool HasExtension(const std::string& path) {
 bool TConsoleDialogs::SelectOpenFiles(const TFileDialogRequest& request,
                                       std::vector<std::string>& files) {
   std::string answer;
-  if (!AskLine(SJ("開くファイル名を入力してください。(") + request.filter + ")", answer)) {
+  if (!AskName(SJ("開くファイル名を入力してください。(") + request.filter + ")", answer)) {
     return false;
   }
   files = {TypedPath(answer, request.folder)};
@@ -163,7 +182,7 @@ bool TConsoleDialogs::SelectOpenFiles(const TFileDialogRequest& request,
 
 bool TConsoleDialogs::SelectSaveFile(const TFileDialogRequest& request, std::string& file) {
   std::string answer;
-  if (!AskLine(SJ("保存するファイル名を入力してください。(") + request.filter + ")", answer)) {
+  if (!AskName(SJ("保存するファイル名を入力してください。(") + request.filter + ")", answer)) {
     return false;
   }
   file = TypedPath(answer, request.folder);
@@ -175,7 +194,7 @@ bool TConsoleDialogs::SelectSaveFile(const TFileDialogRequest& request, std::str
 
 bool TConsoleDialogs::SelectFolder(const std::string& folder, std::string& chosen) {
   std::string answer;
-  if (!AskLine(SJ("フォルダ名を入力してください。"), answer)) return false;
+  if (!AskName(SJ("フォルダ名を入力してください。"), answer)) return false;
   chosen = TypedPath(answer, folder);
   while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
   return true;

@@ -8,10 +8,14 @@
 namespace nura {
 
 // "C:\tmp\a.txt" -> "/tmp/a.txt". Converts to UTF-8 first so that a
-// two-byte character whose second byte is 0x5C is never split.
+// two-byte character whose second byte is 0x5C is never split; name
+// escapes (platform/name_escape.h) give back their native bytes.
 std::string ScriptPathToNative(std::string_view sjisPath);
 
-// A native UTF-8 path as a script sees it (Shift-JIS, "/" kept).
+// A native path as a script sees it (Shift-JIS, "/" kept). A character that
+// Shift-JIS cannot hold, or cannot give back as it was, a byte that is no
+// UTF-8, and a "\" become name escapes, so ScriptPathToNative gives the
+// same native path again.
 std::string NativePathToScript(std::string_view nativePath);
 
 // The folder part of a native path ("" without a "/", "/" for a name at the

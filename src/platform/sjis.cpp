@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/name_escape.h"
+
 namespace nura {
 namespace {
 
@@ -32,24 +34,28 @@ constexpr TLookup kFromBmp = BuildLookup(kCp932Encode);
 
 int32_t Lookup(const TLookup& table, uint32_t index) { return static_cast<int32_t>(table[index]) - 1; }
 
-// Writes the UTF-8 bytes of `cp`, a code point of the BMP (at most three
-// bytes), at `p`; gives the end of what it wrote.
-char* PutBmpUtf8(char* p, uint32_t cp) {
+// Writes the UTF-8 bytes of `cp` at `p`; gives the end of what it wrote.
+char* PutUtf8(char* p, uint32_t cp) {
   if (cp < 0x80) {
     *p++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
     *p++ = static_cast<char>(0xC0 | (cp >> 6));
     *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
   return p;
 }
 
-// Reads one code point from UTF-8 at `i`; returns -1 for a malformed
-// sequence (then `i` has moved past one byte).
+}  // namespace
+
 int32_t ReadUtf8(std::string_view s, size_t& i) {
   auto c = static_cast<unsigned char>(s[i++]);
   if (c < 0x80) return c;
@@ -71,6 +77,8 @@ int32_t ReadUtf8(std::string_view s, size_t& i) {
   return static_cast<int32_t>(cp);
 }
 
+namespace {
+
 void AppendSjisCode(std::string& out, int32_t code) {
   if (code < 0) {
     out += '?';
@@ -82,14 +90,35 @@ void AppendSjisCode(std::string& out, int32_t code) {
   }
 }
 
+// Calls `onChar` with each character of the native name bytes that a run
+// of name escapes stands for (-1 for a byte that is no UTF-8), and gives
+// the index after the run that starts at `i`.
+template <typename Emit>
+size_t DecodeNameEscapes(std::string_view s, size_t i, Emit& onChar) {
+  std::string bytes;
+  int b;
+  for (; i + 1 < s.size() &&
+         (b = NameEscapeByte(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]))) >= 0;
+       i += 2) {
+    bytes += static_cast<char>(b);
+  }
+  for (size_t k = 0; k < bytes.size();) onChar(ReadUtf8(bytes, k));
+  return i;
+}
+
 // Walks Shift-JIS text and calls `onChar` with each code point (-1 for a
-// byte sequence that has no mapping).
+// byte sequence that has no mapping). Name escapes give the characters of
+// the native name they carry, so a listed name shows as it is named.
 template <typename Emit>
 void DecodeSjis(std::string_view s, Emit onChar) {
   for (size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
     if (IsSjisLead(c) && i + 1 < s.size()) {
       auto d = static_cast<unsigned char>(s[i + 1]);
+      if (NameEscapeByte(c, d) >= 0) {
+        i = DecodeNameEscapes(s, i, onChar);
+        continue;
+      }
       int32_t u = Lookup(kToUnicode, (c << 8) | d);
       onChar(u);
       i += 2;
@@ -129,12 +158,13 @@ std::string SjisToUtf8(std::string_view sjis) {
   const size_t ascii = AsciiPrefix(sjis);
   if (ascii == sjis.size()) return std::string(sjis);
   // Every character of code page 932 lies in the BMP, so it takes at most
-  // three bytes, however many it took in Shift-JIS: the rest is written
-  // straight into room for three bytes an input byte, cut to size after.
+  // three bytes, however many it took in Shift-JIS (a name escape's pair
+  // gives one byte): the rest is written straight into room for three bytes
+  // an input byte, cut to size after.
   std::string out(ascii + (sjis.size() - ascii) * 3, '\0');
   std::memcpy(out.data(), sjis.data(), ascii);
   char* p = out.data() + ascii;
-  DecodeSjis(sjis.substr(ascii), [&p](int32_t u) { p = PutBmpUtf8(p, u < 0 ? '?' : static_cast<uint32_t>(u)); });
+  DecodeSjis(sjis.substr(ascii), [&p](int32_t u) { p = PutUtf8(p, u < 0 ? '?' : static_cast<uint32_t>(u)); });
   out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
@@ -208,7 +238,14 @@ bool ScriptTextToSjis(std::string& text, int& badLine) {
 std::u16string SjisToUtf16(std::string_view sjis) {
   std::u16string out;
   out.reserve(sjis.size());
-  DecodeSjis(sjis, [&](int32_t u) { out += static_cast<char16_t>(u < 0 ? '?' : u); });
+  DecodeSjis(sjis, [&](int32_t u) {
+    if (u < 0x10000) {
+      out += static_cast<char16_t>(u < 0 ? '?' : u);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+    }
+  });
   return out;
 }
 

@@ -27,8 +27,14 @@ int32_t SjisCodeToUnicode(uint32_t code);
 // Shift-JIS code of a Unicode code point, or -1 when code page 932 has none.
 int32_t UnicodeToSjisCode(uint32_t ucs);
 
+// A name escape (platform/name_escape.h) gives back the native name's
+// character: a listed name shows as it is named.
 std::string SjisToUtf8(std::string_view sjis);
 std::string Utf8ToSjis(std::string_view utf8);
+
+// Reads one code point from UTF-8 at `i`; returns -1 for a malformed
+// sequence (then `i` has moved past one byte).
+int32_t ReadUtf8(std::string_view s, size_t& i);
 
 // A Shift-JIS copy of a UTF-8 source literal: SJ("言う"). Converts on each
 // call; keep the result in a static where it is used often.
@@ -44,7 +50,7 @@ inline std::string SJ(std::string_view utf8) { return Utf8ToSjis(utf8); }
 bool ScriptTextToSjis(std::string& text, int& badLine);
 
 // UTF-16 as Qt's strings hold it (platform/gui/qt_sjis.h); a character
-// outside the BMP becomes one "?".
+// outside the BMP becomes one "?" (a name escape's one a surrogate pair).
 std::u16string SjisToUtf16(std::string_view sjis);
 std::string Utf16ToSjis(std::u16string_view text);
 

@@ -105,7 +105,7 @@ TGlob::TGlob(const std::string& pattern) {
   }
   fs::directory_iterator it(scan, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    const std::string entryName = Utf8ToSjis(it->path().filename().string());
+    const std::string entryName = NativePathToScript(it->path().filename().string());
     if (!MatchFileName(name, entryName)) continue;
     std::error_code sec;
     add(entryName, it->symlink_status(sec));

@@ -27,7 +27,7 @@ TEST(SjisConvert, UnmappableBecomesQuestionMark) {
   EXPECT_EQ(Utf8ToSjis("a\xE2\x82"), "a??");   // truncated sequence
   EXPECT_EQ(Utf8ToSjis("\xC0\xAF"), "??");       // overlong
   EXPECT_EQ(SjisToUtf8("a\x82"), "a?");          // lone lead byte at the end
-  EXPECT_EQ(SjisToUtf8("\x85\x40"), "?");        // undefined code
+  EXPECT_EQ(SjisToUtf8("\xEB\x40\x85\x41"), "??");  // undefined codes
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   EXPECT_FALSE(SjisToUtf8(all).empty());
@@ -147,6 +147,47 @@ TEST(NativePath, DropsDriveAndTurnsSeparators) {
   // The second byte of "ソ" is 0x5C: it must not become a separator.
   EXPECT_EQ(ScriptPathToNative(Utf8ToSjis("\\tmp\\ソフト")), "/tmp/ソフト");
   EXPECT_EQ(NativePathToScript("/tmp/ソ"), Utf8ToSjis("/tmp/ソ"));
+}
+
+
+// Native names that Shift-JIS cannot hold enter a script as name escapes:
+// the path conversion gives the same bytes back, wildcards and separators
+// never appear in them, character-wise text sees whole two-byte characters,
+// and text shown to a person shows the name as it is.
+TEST(NativePath, NamesOutsideShiftJisComeBackExactly) {
+  const std::string names[] = {
+      "/tmp/caf\xC3\xA9.txt",              // café
+      "/tmp/\xED\x95\x9C\xEA\xB8\x80.txt",  // 한글
+      "/tmp/\xF0\x9F\x98\x80.txt",         // emoji
+      "/tmp/\xE6\x97\xA5\xE6\x9C\xAC/a\\b.txt",  // 日本 and a native "\\"
+      "/tmp/bad\xFF\xC3(\x80.txt",          // no UTF-8 at all
+      "/tmp/\xC2\xA5\xE2\x80\xBE\xE2\x80\x94~",  // yen, overline, dash: no exact way back
+  };
+  for (const std::string& native : names) {
+    const std::string script = NativePathToScript(native);
+    EXPECT_EQ(ScriptPathToNative(script), native) << native;
+    for (size_t i = 0; i < script.size(); ++i) {
+      const auto c = static_cast<unsigned char>(script[i]);
+      if (IsSjisLead(c)) {
+        ASSERT_LT(i + 1, script.size());
+        ++i;
+        continue;
+      }
+      EXPECT_TRUE(c != '?' && c != '*' && c != '\\' && c >= 0x20) << native;
+    }
+  }
+  EXPECT_EQ(NativePathToScript("/tmp/\xE6\x97\xA5.txt"), Utf8ToSjis("/tmp/日.txt"));
+  EXPECT_EQ(NativePathToScript("/tmp/caf\xC3\xA9"), "/tmp/caf\x86\x83\x85\xA9");
+  EXPECT_EQ(SjisToUtf8(NativePathToScript("caf\xC3\xA9 \xF0\x9F\x98\x80")), "caf\xC3\xA9 \xF0\x9F\x98\x80");
+  EXPECT_EQ(SjisToUtf8(NativePathToScript("bad\xFF")), "bad?");
+  EXPECT_EQ(SjisToQString(NativePathToScript("\xF0\x9F\x98\x80\xC3\xA9")), QString::fromUtf8("\xF0\x9F\x98\x80\xC3\xA9"));
+  // Text a script writes itself never turns into native bytes: every pair
+  // code page 932 defines reads as its own character.
+  for (uint32_t code = 0x8140; code <= 0xFCFC; ++code) {
+    if (SjisCodeToUnicode(code) < 0) continue;
+    const std::string pair{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    ASSERT_EQ(ScriptPathToNative(pair), SjisToUtf8(pair)) << std::hex << code;
+  }
 }
 
 }  // namespace
