@@ -213,8 +213,9 @@ std::string NativeFolder(const std::string& folder) {
   return native;
 }
 
+// Names in the message keep every character (platform/native_path.h).
 void AddMessage(std::string& messages, const std::string& utf8) {
-  messages += Utf8ToSjis(utf8) + "\r\n";
+  messages += NativePathToScript(utf8) + "\r\n";
 }
 
 // A file to pack: its name in the list, its native path, the name it is
@@ -456,15 +457,15 @@ class TFormatLibrary : public TBackendLibrary {
         file.native = NativePathUnder(job.folder, name);
         TPackedFileStatus status;
         if (!StatPackFile(file.native, status) || !S_ISREG(status.mode)) {
-          AddMessage(messages, SjisToUtf8(name) + ": ファイルが見つかりません。");
+          AddMessage(messages, ScriptPathToNative(name) + ": ファイルが見つかりません。");
           return false;
         }
         file.mtime = status.mtime;
         file.size = status.size;
         file.device = status.device;
         file.inode = status.inode;
-        const std::string utf8 = SjisToUtf8(name);
-        file.stored = StoredMemberName(job.junkPaths ? fs::path(utf8).filename().string() : utf8);
+        const std::string native = ScriptPathToNative(name);
+        file.stored = StoredMemberName(job.junkPaths ? fs::path(native).filename().string() : native);
         if (file.stored.empty()) continue;
         files.push_back(std::move(file));
       }
@@ -510,11 +511,22 @@ class TFormatLibrary : public TBackendLibrary {
                        std::all_of(files.begin(), files.end(), [](const TPackFile& file) {
                          return FitsPlainTarHeader(TMember{file.stored, file.mtime, false, file.size});
                        });
+    std::vector<std::string> names;
+    for (const TPackFile& file : files) names.push_back(file.stored);
+    std::string nameTable;
+    if (!ArNameTable(target, names, nameTable, error)) {
+      AddMessage(messages, error);
+      return kArcErrorNotSupport;
+    }
     std::unique_ptr<TMemberSink> sink =
         OpenMemberSink(format_, target, out, job.level, job.tarFilter, error, plain);
     if (!sink) {
       AddMessage(messages, error);
       return kArcErrorNotSupport;
+    }
+    if (!nameTable.empty() && !sink->Add(TMember{"//", 0, false, nameTable.size()}, nameTable)) {
+      AddMessage(messages, sink->error);
+      return kArcErrorCannotWrite;
     }
     std::vector<bool> wanted(files.size(), job.op == TBackendJob::kPack);
     if (oldMembers) {
@@ -531,7 +543,7 @@ class TFormatLibrary : public TBackendLibrary {
       if (sink_) {
         TExtractingInfo info;
         CopyNameField(info.szSourceFileName, sizeof info.szSourceFileName, file.listName);
-        CopyNameField(info.szDestFileName, sizeof info.szDestFileName, Utf8ToSjis(file.stored));
+        CopyNameField(info.szDestFileName, sizeof info.szDestFileName, NativePathToScript(file.stored));
         if (sink_->Notify(kArcExtractBegin, info)) return kArcErrorUserCancel;
       }
       const TMember member{file.stored, file.mtime, false, file.size};

@@ -500,6 +500,11 @@ int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::s
       break;
     }
     first = false;
+    if (member.unnamed) {
+      AddMessage(messages, member.name + ": 名前の文字コードが分からないので展開しませんでした。");
+      result = kArcErrorNotFileName;
+      continue;
+    }
     std::string relative;
     const TNameCheck check = CheckMemberName(member.name, relative);
     if (check == TNameCheck::Skip) continue;

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "archive/lha_header_mend.h"
+#include "archive/member_names.h"
+#include "platform/sjis.h"
+
 namespace nura {
 
 // ---- locale ----
@@ -20,6 +24,23 @@ locale_t Utf8Locale() {
     return l;
   }();
   return locale;
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a text of code points below 256, in place; false for any
+// other text.
+bool Latin1ToBytes(std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size();) {
+    const int32_t c = ReadUtf8(text, i);
+    if (c < 0 || c > 0xFF) return false;
+    bytes += static_cast<char>(c);
+  }
+  text = std::move(bytes);
+  return true;
 }
 
 }  // namespace
@@ -40,15 +61,15 @@ TArchiveReader::TArchiveReader(TBackendFormat format) : format_(format) {
   switch (format) {
     case TBackendFormat::Lha:
       archive_read_support_format_lha(a);
-      archive_read_set_format_option(a, "lha", "hdrcharset", "CP932");
+      // Each byte one character: the name's bytes come back as they are
+      // stored (libarchive refuses a name its character set cannot hold).
+      archive_read_set_format_option(a, "lha", "hdrcharset", "ISO-8859-1");
       break;
     case TBackendFormat::Zip:
       archive_read_support_format_zip(a);
-      archive_read_set_format_option(a, "zip", "hdrcharset", "CP932");
       break;
     case TBackendFormat::Cab:
       archive_read_support_format_cab(a);
-      archive_read_set_format_option(a, "cab", "hdrcharset", "CP932");
       break;
     case TBackendFormat::Tar:
       archive_read_support_format_tar(a);
@@ -72,15 +93,35 @@ TArchiveReader::TArchiveReader(TBackendFormat format) : format_(format) {
 TArchiveReader::~TArchiveReader() { archive_read_free(archive_); }
 
 bool TArchiveReader::Open(const std::string& nativePath) {
+  if (format_ == TBackendFormat::Lha && (mended_ = TLhaMendedSource::Open(nativePath))) {
+    return archive_read_open(archive_, mended_.get(), nullptr, TLhaMendedSource::Read, nullptr) == ARCHIVE_OK;
+  }
   return archive_read_open_filename(archive_, nativePath.c_str(), 65536) == ARCHIVE_OK;
 }
 
 int TArchiveReader::Next(TMember& member) {
-  const int r = archive_read_next_header(archive_, &entry_);
-  if (r == ARCHIVE_EOF) return 0;
-  if (r < ARCHIVE_WARN) return -1;
-  const char* name = archive_entry_pathname(entry_);
+  int r;
+  const char* name;
+  // An ar archive's symbol table ("/", "/SYM64/") and GNU name table ("//")
+  // are no members.
+  do {
+    r = archive_read_next_header(archive_, &entry_);
+    if (r == ARCHIVE_EOF) return 0;
+    if (r < ARCHIVE_WARN) return -1;
+    name = archive_entry_pathname(entry_);
+  } while (format_ == TBackendFormat::Tar && name &&
+           (std::string_view(name) == "/" || std::string_view(name) == "//" ||
+            std::string_view(name) == "/SYM64/"));
   member.name = name ? name : "";
+  // The names come as stored (ZIP and CAB without a character set in a
+  // UTF-8 thread, LHA a character a byte); which they are is decided name
+  // by name.
+  const bool unmarked = format_ == TBackendFormat::Lha || format_ == TBackendFormat::Zip ||
+                        format_ == TBackendFormat::Cab;
+  std::string native;
+  member.unnamed = !name || (format_ == TBackendFormat::Lha && !Latin1ToBytes(member.name)) ||
+                   (unmarked && !NativeMemberName(member.name, native));
+  if (unmarked && !member.unnamed) member.name = std::move(native);
   member.mtime = archive_entry_mtime(entry_);
   member.folder = archive_entry_filetype(entry_) == AE_IFDIR;
   member.size = archive_entry_size_is_set(entry_) ? static_cast<uint64_t>(archive_entry_size(entry_)) : 0;
@@ -96,6 +137,9 @@ bool TArchiveReader::ReadData(std::string& data, size_t limit) {
 }
 
 bool TArchiveReader::ReadBlocks(const TDataTake& take) {
+  // An empty member is an empty file: its data is not decoded (an LZMA
+  // decoder refuses the empty stream that some ZIP writers store).
+  if (SizeKnown() && archive_entry_size(entry_) == 0) return true;
   static const std::string zeros(1 << 16, '\0');
   const void* block;
   size_t size;

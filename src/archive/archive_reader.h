@@ -1,8 +1,8 @@
 // Reading archives through libarchive, which reads every format. Names
 // are UTF-8 with "/" here; libarchive converts them through the thread's
 // LC_CTYPE, which TUtf8Locale sets to UTF-8 for the length of a backend
-// call. Shift-JIS names inside LHA, ZIP and CAB archives are read as code
-// page 932.
+// call. Names inside LHA, ZIP and CAB archives are UTF-8 or Shift-JIS,
+// name by name (archive/member_names.h).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ struct archive;
 struct archive_entry;
 
 namespace nura {
+
+class TLhaMendedSource;
 
 enum class TBackendFormat { Lha, Zip, Cab, Tar, Rar, SevenZip };
 
@@ -37,6 +39,9 @@ struct TMember {
   int64_t mtime = 0;
   bool folder = false;
   uint64_t size = 0;
+  // The name is neither UTF-8 nor Shift-JIS (`name` then holds its bytes),
+  // or the archive gave none.
+  bool unnamed = false;
 };
 
 class TArchiveReader {
@@ -67,6 +72,7 @@ class TArchiveReader {
   TBackendFormat format_;
   struct archive* archive_ = nullptr;
   struct archive_entry* entry_ = nullptr;
+  std::unique_ptr<TLhaMendedSource> mended_;  // an LHA archive read with headers mended
 };
 
 // The members of an existing archive, walked in order, whose data can be

@@ -7,6 +7,7 @@
 
 #include "archive/archive_io.h"
 #include "archive/archiver_library.h"
+#include "platform/native_path.h"
 #include "platform/sjis.h"
 
 namespace nura {
@@ -30,7 +31,7 @@ class TBackendLibrary : public TArchiverLibrary {
     info = TIndividualInfo{};
     info.dwOriginalSize = static_cast<uint32_t>(std::min<uint64_t>(m.size, 0xFFFFFFFFu));
     UnixTimeToDosDateTime(m.mtime, info.wDate, info.wTime);
-    CopyNameField(info.szFileName, sizeof info.szFileName, Utf8ToSjis(m.name));
+    CopyNameField(info.szFileName, sizeof info.szFileName, NativePathToScript(m.name));
     CopyNameField(info.szAttribute, sizeof info.szAttribute, m.folder ? "d----" : "--a--");
   }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "support/dir_util.h"
+#include "platform/native_path.h"
 #include "platform/sjis.h"
 
 namespace nura {
@@ -96,7 +97,7 @@ TNameCheck CheckMemberName(const std::string& name, std::string& relative) {
 
 bool MemberSelected(const std::vector<std::string>& patterns, const std::string& relative) {
   if (patterns.empty()) return true;
-  const std::string name = Utf8ToSjis(relative);
+  const std::string name = NativePathToScript(relative);
   const size_t slash = name.rfind('/');
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   for (const std::string& pattern : patterns) {

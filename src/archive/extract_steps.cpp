@@ -59,8 +59,9 @@ void CallBetweenMembers(const std::string& member) {
   if (BetweenMembersHook()) BetweenMembersHook()(member);
 }
 
+// Names in the message keep every character (platform/native_path.h).
 void AddMessage(std::string& messages, const std::string& utf8) {
-  messages += Utf8ToSjis(utf8) + "\r\n";
+  messages += NativePathToScript(utf8) + "\r\n";
 }
 
 bool OpenDestination(const TExtractRequest& request, TExtractFolders& folders, std::string& messages) {
@@ -109,8 +110,8 @@ bool ReportMember(const TExtractRequest& request, const TMember& member, const s
   if (!request.progress) return false;
   TExtractingInfo info;
   info.dwFileSize = static_cast<uint32_t>(member.size);
-  CopyNameField(info.szSourceFileName, sizeof info.szSourceFileName, Utf8ToSjis(member.name));
-  CopyNameField(info.szDestFileName, sizeof info.szDestFileName, Utf8ToSjis(full));
+  CopyNameField(info.szSourceFileName, sizeof info.szSourceFileName, NativePathToScript(member.name));
+  CopyNameField(info.szDestFileName, sizeof info.szDestFileName, NativePathToScript(full));
   return request.progress->Notify(kArcExtractBegin, info);
 }
 

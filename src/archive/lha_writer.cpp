@@ -385,13 +385,15 @@ void PutExtension(std::string& h, uint8_t type, std::string_view data) {
 }
 
 // Folder part (components each ended by 0xFF) and file part of a
-// "/"-separated Shift-JIS path; "\" counts as a separator too.
+// "/"-separated Shift-JIS or UTF-8 path; "\" outside a Shift-JIS pair counts
+// as a separator too. "/" is never the second byte of a pair, so it
+// separates also after a UTF-8 byte that looks like a lead byte.
 void SplitLhaPath(const std::string& path, std::string& folder, std::string& name) {
   std::string component;
   folder.clear();
   for (size_t i = 0; i < path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsSjisLead(c) && i + 1 < path.size()) {
+    if (IsSjisLead(c) && i + 1 < path.size() && path[i + 1] != '/') {
       component += path.substr(i, 2);
       ++i;
     } else if (c == '/' || c == '\\') {

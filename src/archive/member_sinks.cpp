@@ -17,6 +17,7 @@
 
 #include "archive/cab_writer.h"
 #include "archive/lha_writer.h"
+#include "archive/member_names.h"
 #include "platform/file_io.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
@@ -182,7 +183,7 @@ class TLhaSink : public TMemberSink {
  public:
   TLhaSink(TAtomicFileWriter& out, int level) : buf_(out), out_(&buf_), writer_(out_), store_(level == 0) {}
   bool Add(const TMember& member, std::string_view data) override {
-    const std::string name = Utf8ToSjis(member.name);
+    const std::string name = StoredName(member);
     try {
       if (member.folder) writer_.AddFolder(name, member.mtime);
       else writer_.AddFile(name, member.mtime, data, store_);
@@ -194,7 +195,7 @@ class TLhaSink : public TMemberSink {
   // Codes the data as its blocks come.
   TResult AddBlocks(const TMember& member, const TDataBlocks& blocks) override {
     try {
-      if (writer_.AddFile(Utf8ToSjis(member.name), member.mtime, member.size, store_, blocks)) return kAdded;
+      if (writer_.AddFile(StoredName(member), member.mtime, member.size, store_, blocks)) return kAdded;
     } catch (const std::length_error&) {
       return TooLarge(member) ? kAdded : kUnwritable;
     }
@@ -203,6 +204,13 @@ class TLhaSink : public TMemberSink {
   bool Finish() override { return writer_.Finish() || WriteFailed(); }
 
  private:
+  // Shift-JIS where the whole name has that form, as LHA archives from
+  // Windows hold it; otherwise UTF-8, which LHA readers on Linux take as
+  // it is.
+  static std::string StoredName(const TMember& member) {
+    std::string sjis;
+    return SjisMemberName(member.name, sjis) ? sjis : member.name;
+  }
   // false with the message.
   bool WriteFailed() {
     error = "LHA 書庫を書き込めません。";
@@ -344,6 +352,9 @@ class TLibarchiveSink : public TStreamingSink {
     archive_entry_free(entry_);
   }
   struct archive* Handle() { return archive_; }
+  // Names that Shift-JIS holds are stored as Shift-JIS, the others as
+  // UTF-8 (ZIP).
+  void StoreShiftJisNames() { sjisNames_ = true; }
   // Opens the archive on the save; its last block is not padded, as for a
   // file opened by name.
   bool Open() {
@@ -369,7 +380,13 @@ class TLibarchiveSink : public TStreamingSink {
   // One entry serves every header, cleared for each.
   bool Header(const TMember& member) override {
     struct archive_entry* entry = archive_entry_clear(entry_);
-    archive_entry_copy_pathname(entry, member.name.c_str());
+    std::string sjis;
+    // libarchive marks a ZIP name as UTF-8 when its thread's character set
+    // is UTF-8 and converts nothing when none is given: a name that has a
+    // Shift-JIS form goes in as those bytes unmarked, as Windows writes it.
+    const bool unmarked = sjisNames_ && SjisMemberName(member.name, sjis);
+    const TPlainLocale plain(unmarked);
+    archive_entry_copy_pathname(entry, unmarked ? sjis.c_str() : member.name.c_str());
     archive_entry_set_mtime(entry, member.mtime, 0);
     archive_entry_set_filetype(entry, member.folder ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry, member.folder ? 0755 : 0644);
@@ -390,10 +407,28 @@ class TLibarchiveSink : public TStreamingSink {
     return true;
   }
 
+  // The thread's character set is plain bytes while it lives, when asked.
+  class TPlainLocale {
+   public:
+    explicit TPlainLocale(bool wanted) {
+      static const locale_t plain = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+      if (wanted && plain) previous_ = uselocale(plain);
+    }
+    ~TPlainLocale() {
+      if (previous_) uselocale(previous_);
+    }
+    TPlainLocale(const TPlainLocale&) = delete;
+    TPlainLocale& operator=(const TPlainLocale&) = delete;
+
+   private:
+    locale_t previous_ = nullptr;
+  };
+
   struct archive* archive_;
   struct archive_entry* entry_;
   TAtomicFileWriter& out_;
   bool saveFailed_ = false;
+  bool sjisNames_ = false;
 };
 
 // The filter of a tar-family archive: its extension's, else `tarFilter`;
@@ -450,6 +485,21 @@ bool FitsPlainTarHeader(const TMember& member) {
   return std::all_of(member.name.begin(), member.name.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
+bool ArNameTable(const std::string& archiveName, const std::vector<std::string>& names, std::string& table,
+                 std::string& error) {
+  table.clear();
+  const std::string ext = LowerExt(archiveName);
+  if (ext != ".a" && ext != ".lib" && ext != ".deb") return true;
+  for (const std::string& name : names) {
+    if (name.find('/') != std::string::npos) {
+      error = name + ": ar 書庫はフォルダを持てないので、フォルダの中のファイルは入れられません。";
+      return false;
+    }
+    if (name.size() > 15) table += name + "/\n";
+  }
+  return true;
+}
+
 std::unique_ptr<TMemberSink> OpenMemberSink(TBackendFormat format, const std::string& archiveName,
                                             TAtomicFileWriter& out, int level,
                                             const std::string& tarFilter, std::string& error,
@@ -473,7 +523,7 @@ std::unique_ptr<TMemberSink> OpenMemberSink(TBackendFormat format, const std::st
   const std::string levelText = std::to_string(level);
   if (format == TBackendFormat::Zip) {
     archive_write_set_format_zip(a);
-    archive_write_set_format_option(a, "zip", "hdrcharset", "CP932");
+    sink->StoreShiftJisNames();
     if (level == 0) archive_write_set_format_option(a, "zip", "compression", "store");
     else if (level > 0) archive_write_set_format_option(a, "zip", "compression-level", levelText.c_str());
   } else if (format == TBackendFormat::SevenZip) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "archive/archive_reader.h"
@@ -64,6 +65,13 @@ class TMemberSink {
 // time and a size in the range the pax writer keeps in the header alone.
 // Such a member's header is the same in the ustar and the pax format.
 bool FitsPlainTarHeader(const TMember& member);
+
+// For an ar archive (".a", ".lib", ".deb"): GNU ar's table of the names
+// longer than 15 bytes, "name/" and a line feed each, which goes in first
+// as the member "//" (empty when no name is that long). False with `error`
+// for a name inside a folder, which ar cannot hold.
+bool ArNameTable(const std::string& archiveName, const std::vector<std::string>& names, std::string& table,
+                 std::string& error);
 
 // A writer for `format` into the open save `out` (committed by the caller
 // after Finish); the kind of tar-family archive follows the extension of

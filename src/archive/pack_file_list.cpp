@@ -133,7 +133,7 @@ TFolderListing& ListingOf(TWalk& walk, const std::string& native) {
     const std::string_view nativeName = found->d_name;
     if (nativeName == "." || nativeName == "..") continue;
     TFolderEntry entry;
-    entry.name = Utf8ToSjis(nativeName);
+    entry.name = NativePathToScript(nativeName);
     // A link is neither kind.
     const unsigned char kind = EntryKind(native, *found);
     entry.folder = kind == DT_DIR;

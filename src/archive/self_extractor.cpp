@@ -54,11 +54,11 @@ int WriteSelfExtractor(const std::string& archiveNative, const std::string& prog
   std::string image, archive;
   const std::string program = RunningProgram();
   if (!ReadProgramImage(NativePathToScript(program), image)) {
-    messages += SJ("自己解凍書庫の元になるプログラム\"") + Utf8ToSjis(program) + SJ("\"を読めません。\r\n");
+    messages += SJ("自己解凍書庫の元になるプログラム\"") + NativePathToScript(program) + SJ("\"を読めません。\r\n");
     return kArcErrorFileOpen;
   }
   if (!ReadNativeFile(archiveNative, archive) || !IsLhaArchive(archiveNative)) {
-    messages += Utf8ToSjis(archiveNative) + SJ(": LHA 書庫として読めません。\r\n");
+    messages += NativePathToScript(archiveNative) + SJ(": LHA 書庫として読めません。\r\n");
     return kArcErrorNotArcFile;
   }
   const std::string options = std::string("-x") + (junkPaths ? "0" : "1") + (overwrite ? " -c1" : " -c0");
@@ -73,7 +73,7 @@ int WriteSelfExtractor(const std::string& archiveNative, const std::string& prog
   // folder) is never written through.
   struct stat st {};
   if (::lstat(programNative.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    messages += Utf8ToSjis(programNative) + SJ(": シンボリックリンクには自己解凍書庫を書き込みません。\r\n");
+    messages += NativePathToScript(programNative) + SJ(": シンボリックリンクには自己解凍書庫を書き込みません。\r\n");
     return kArcErrorCannotWrite;
   }
   TAtomicFileWriter out(programNative);
@@ -81,7 +81,7 @@ int WriteSelfExtractor(const std::string& archiveNative, const std::string& prog
     out.SetMode(ExecutableMode());
     if (out.Write(image) && out.Write(block) && out.Commit()) return kArcOk;
   }
-  messages += Utf8ToSjis(programNative) + SJ(": 自己解凍書庫を書き込めません。\r\n");
+  messages += NativePathToScript(programNative) + SJ(": 自己解凍書庫を書き込めません。\r\n");
   return kArcErrorCannotWrite;
 }
 
@@ -148,7 +148,7 @@ bool AskDestination(std::string& destination) {
   if (!IsConsoleMode()) return Dialogs().SelectFolder(current, destination);
   bool cancelled = false;
   const std::string typed = Dialogs().AskInput(
-      SJ("展開先のフォルダを入力してください(空行なら ") + Utf8ToSjis(current) + SJ(")。"), "",
+      SJ("展開先のフォルダを入力してください(空行なら ") + NativePathToScript(current) + SJ(")。"), "",
       cancelled);
   if (cancelled) return false;
   destination = typed.empty() ? current : ScriptPathToNative(typed);
@@ -192,7 +192,7 @@ int ExtractCarried(const std::string& block, const std::vector<std::string>& arg
   request.junkPaths = settings.junkPaths;
   request.overwrite = settings.overwrite ? TOverwrite::Always : TOverwrite::Ask;
   request.askOverwrite = [](const std::string& member) {
-    return Dialogs().AskYesNo(Utf8ToSjis(member) + SJ(" は既にあります。上書きしますか?"),
+    return Dialogs().AskYesNo(NativePathToScript(member) + SJ(" は既にあります。上書きしますか?"),
                               SJ("自己解凍書庫"));
   };
   request.progress = &progress;
@@ -203,7 +203,7 @@ int ExtractCarried(const std::string& block, const std::vector<std::string>& arg
     return Fail(SJ("自己解凍書庫の展開に失敗しました。\r\n") + messages);
   }
   const std::string done = std::to_string(progress.Done()) + SJ(" 個のファイルを\"") +
-                           Utf8ToSjis(settings.destination) + SJ("\"に展開しました。");
+                           NativePathToScript(settings.destination) + SJ("\"に展開しました。");
   if (IsConsoleMode()) WriteConsole(stdout, done);
   else Dialogs().ShowMessage(done, SJ("自己解凍書庫"));
   return 0;

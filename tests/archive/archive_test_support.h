@@ -97,8 +97,11 @@ inline void WriteTar(const std::string& path, const std::vector<TarMember>& memb
 }
 
 // An LHA member with a level-2 header whose name extension holds `name`
-// as it is (folders and all), stored without compression.
-inline std::string CraftedLhaMember(const std::string& name, const std::string& data) {
+// as it is (folders and all), stored without compression. Without
+// `crcExtension` the header has no CRC; `headerCrc` >= 0 is written in
+// place of its right CRC.
+inline std::string CraftedLhaMember(const std::string& name, const std::string& data, bool crcExtension = true,
+                                    int headerCrc = -1) {
   std::string h;
   auto le = [&](uint64_t v, int n) {
     for (int i = 0; i < n; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -113,9 +116,11 @@ inline std::string CraftedLhaMember(const std::string& name, const std::string& 
   le(LhaCrc16(data), 2);
   h += 'U';
   const size_t crcAt = h.size() + 3;
-  le(5, 2);
-  h += '\x00';
-  le(0, 2);
+  if (crcExtension) {
+    le(5, 2);
+    h += '\x00';
+    le(0, 2);
+  }
   le(name.size() + 3, 2);
   h += '\x01';
   h += name;
@@ -123,7 +128,8 @@ inline std::string CraftedLhaMember(const std::string& name, const std::string& 
   if ((h.size() & 0xFF) == 0) h += '\0';
   h[0] = static_cast<char>(h.size() & 0xFF);
   h[1] = static_cast<char>(h.size() >> 8);
-  const uint16_t crc = LhaCrc16(h);
+  if (!crcExtension) return h + data;
+  const uint16_t crc = headerCrc < 0 ? LhaCrc16(h) : static_cast<uint16_t>(headerCrc);
   h[crcAt] = static_cast<char>(crc & 0xFF);
   h[crcAt + 1] = static_cast<char>(crc >> 8);
   return h + data;

@@ -1,0 +1,77 @@
+// Corners of the formats that other programs write or read: LHA level-2
+// headers without their optional CRC, empty LZMA members in a ZIP, and ar
+// archives with long names or files in folders.
+#include <filesystem>
+#include <string>
+
+#include "archive_test_support.h"
+
+namespace nura::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ArchiveFormats : public ArchiveFixture {
+ protected:
+  std::string Unpack(const std::string& archive, const std::string& dest) {
+    return SjisToUtf8(ErrorOf(CommandId::Unpack, {Arg(archive), Arg(dest)}));
+  }
+};
+
+TEST_F(ArchiveFormats, LhaHeaderCrcIsCheckedOnlyWhereTheHeaderCarriesIt) {
+  WriteBytes(Path("mixed.lzh"), CraftedLhaMember("a.txt", "without", false) + CraftedLhaMember("b.txt", "with", true) +
+                                    CraftedLhaMember("c.txt", std::string(70000, 'c'), false) + std::string(1, '\0'));
+  if (HaveTool("lhasa")) {
+    const ToolResult tested = RunTool("lhasa t '" + Path("mixed.lzh") + "'");
+    EXPECT_EQ(tested.status, 0) << tested.output;
+  }
+  ASSERT_EQ(Unpack("mixed.lzh", "out"), "");
+  EXPECT_EQ(ReadBytes(Path("out/a.txt")), "without");
+  EXPECT_EQ(ReadBytes(Path("out/b.txt")), "with");
+  EXPECT_EQ(ReadBytes(Path("out/c.txt")), std::string(70000, 'c'));
+
+  // A CRC that is there and wrong is still an error.
+  WriteBytes(Path("bad.lzh"), CraftedLhaMember("a.txt", "x", false) + CraftedLhaMember("d.txt", "x", true, 0x1234) +
+                                  std::string(1, '\0'));
+  EXPECT_NE(Unpack("bad.lzh", "bad").find("CRC"), std::string::npos);
+}
+
+TEST_F(ArchiveFormats, AnEmptyLzmaMemberIsAnEmptyFile) {
+  const ToolResult made = RunTool(
+      "/usr/bin/python3 -c \"import zipfile,sys\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', compression=zipfile.ZIP_LZMA) as z:\n"
+      "  z.writestr('empty.txt', b'')\n"
+      "  z.writestr('one.txt', b'one')\n\" '" +
+      Path("lzma.zip") + "'");
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_EQ(Unpack("lzma.zip", "out"), "");
+  EXPECT_TRUE(fs::is_regular_file(Path("out/empty.txt")));
+  EXPECT_EQ(fs::file_size(Path("out/empty.txt")), 0u);
+  EXPECT_EQ(ReadBytes(Path("out/one.txt")), "one");
+}
+
+TEST_F(ArchiveFormats, ArArchivesHoldLongNamesAndRefuseFolders) {
+  WriteBytes(Path("a/averyveryverylongname.o"), "long");
+  WriteBytes(Path("a/another-long-name-too.o"), "longer");
+  WriteBytes(Path("a/x.o"), "short");
+  const std::string list = Jp(Path("a/averyveryverylongname.o") + "\r\n" + Path("a/another-long-name-too.o") +
+                              "\r\n" + Path("a/x.o"));
+  ASSERT_EQ(ErrorOf(CommandId::Pack, {list, Arg("lib.a")}), "");
+  if (HaveTool("ar")) {
+    const ToolResult listed = RunTool("ar t '" + Path("lib.a") + "'");
+    EXPECT_EQ(listed.output, "another-long-name-too.o\naveryveryverylongname.o\nx.o\n");
+    EXPECT_EQ(RunTool("ar p '" + Path("lib.a") + "' another-long-name-too.o").output, "longer");
+  }
+  ASSERT_EQ(Unpack("lib.a", "out"), "");
+  EXPECT_EQ(ReadBytes(Path("out/averyveryverylongname.o")), "long");
+  EXPECT_EQ(ReadBytes(Path("out/x.o")), "short");
+
+  // A file in a folder below the base folder cannot go into an ar archive.
+  WriteBytes(Path("a/sub/y.o"), "y");
+  const std::string error =
+      SjisToUtf8(ErrorOf(CommandId::Pack, {Jp(Path("a/sub/y.o") + "\r\n" + Path("a/x.o")), Arg("dir.a")}));
+  EXPECT_NE(error.find("ar 書庫はフォルダを持てない"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace nura::test
