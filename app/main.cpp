@@ -21,7 +21,7 @@ int RunInConsole(int argc, char** argv) {
     nura::TConsoleHost host(argc, argv);
     status = host.Run();
   }
-  return nura::ConsoleRunFailed() ? 1 : status;
+  return nura::RunFailed() ? 1 : status;
 }
 
 int RunInWindow(int argc, char** argv) {

@@ -70,7 +70,7 @@ extern "C" int NuraWindowMain(int argc, char** argv) {
     status = window.IsClosed() ? 0 : QApplication::exec();
   }
   nura::ReleaseFontConfiguration();
-  return status;
+  return nura::RunFailed() ? 1 : status;
 }
 
 extern "C" void NuraTakeOverRun(nura::TNuraEngine* engine, bool shown, int* argc, char** argv) {

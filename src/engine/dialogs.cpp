@@ -17,7 +17,7 @@ TConsoleDialogs& ConsoleDialogs() {
 }
 
 TDialogHost* g_host = nullptr;
-bool g_consoleRunFailed = false;
+bool g_runFailed = false;
 
 // Writes one message as a UTF-8 line; its CR LF line breaks become the
 // terminal's LF.
@@ -244,13 +244,13 @@ ErrorChoice TConsoleDialogs::ShowErrorDialog(const std::string& log) {
   std::string text = log;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   WriteLine(stderr, text);
-  MarkConsoleRunFailed();
+  MarkRunFailed();
   return ErrorChoice::End;
 }
 
-void MarkConsoleRunFailed() { g_consoleRunFailed = true; }
+void MarkRunFailed() { g_runFailed = true; }
 
-bool ConsoleRunFailed() { return g_consoleRunFailed; }
+bool RunFailed() { return g_runFailed; }
 
 TDialogHost& Dialogs() { return g_host ? *g_host : ConsoleDialogs(); }
 

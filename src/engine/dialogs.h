@@ -53,6 +53,7 @@ struct TDialogStyle {
 class TDialogHost {
  public:
   virtual ~TDialogHost() = default;
+  // An empty caption is the application's title.
   // A message with an OK button.
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
   // A warning box with an OK button.
@@ -177,11 +178,11 @@ class TSilentDialogs : public TDialogHost {
   ErrorChoice errorChoice;
 };
 
-// Marks the run as failed: in console mode the program then ends with exit
-// status 1. The console error dialog marks it; so does a start-up file that
-// cannot be read.
-void MarkConsoleRunFailed();
-bool ConsoleRunFailed();
+// Marks the run as failed: the program then ends with exit status 1, with
+// a display or without. The error dialog answered with "end" marks it; so
+// does a start-up file that cannot be read.
+void MarkRunFailed();
+bool RunFailed();
 
 // The dialogs in use; the console ones until the program installs others.
 TDialogHost& Dialogs();

@@ -39,7 +39,7 @@ bool LoadScriptFile(TNuraEngine& engine, const std::string& name, std::string& s
   if (!ReadScriptFile(name, name, text, error)) {
     if (error.empty()) error = SJ("起動ファイル「") + name + SJ("」が読込めません。");
     Dialogs().ShowMessage(error, "");
-    MarkConsoleRunFailed();
+    MarkRunFailed();
     return false;
   }
   TNuraBase& base = engine.Base();

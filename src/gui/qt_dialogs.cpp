@@ -90,7 +90,7 @@ TfrmProg& TQtDialogs::ProgressWindow() { return Made(progressWindow_); }
 void TQtDialogs::ShowProgress(const std::string& text, int position,
                               std::function<void()> onStop) {
   TfrmProg& form = ProgressWindow();
-  form.lblMsg->setText(Q(text));
+  form.SetMessage(Q(text));
   form.progBar->setValue(std::clamp(position, 0, 100));
   form.onStop = std::move(onStop);
   if (form.isVisible()) {
@@ -272,7 +272,9 @@ ErrorChoice TQtDialogs::ShowErrorDialog(const std::string& log) {
     parent_->show();
   }
   if (form.debug) return ErrorChoice::Debugger;
-  return form.continueRun ? ErrorChoice::Continue : ErrorChoice::End;
+  if (form.continueRun) return ErrorChoice::Continue;
+  MarkRunFailed();
+  return ErrorChoice::End;
 }
 
 }  // namespace nura

@@ -76,7 +76,7 @@ TEST_F(ProgramStartTest, WhatCannotBeLoadedIsShownAndNothingRuns) {
   missing.scriptName = "none.nrs";
   LoadStartProgram(engine, missing, source);
   EXPECT_TRUE(engine.ScriptFileName().empty());
-  EXPECT_TRUE(ConsoleRunFailed());
+  EXPECT_TRUE(RunFailed());
 
   WriteSjisFile(dir + "/plain.exe", "no container here");
   TNuraEngine runtime;
