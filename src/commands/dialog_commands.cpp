@@ -14,10 +14,9 @@ namespace {
 
 constexpr size_t kMaxMessageBytes = 4095;
 
-std::string ApplicationTitle() {
-  static const std::string title = SJ("ぬらせら");
-  return title;
-}
+// The dialogs' caption: the application's title, which the window host
+// knows (the main window's caption names it).
+std::string ApplicationTitle() { return {}; }
 
 // The font variables go to the main picture and from there, with the
 // input-method state of "ダイアログIMEの状態", to the dialog.

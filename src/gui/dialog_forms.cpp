@@ -19,9 +19,26 @@ namespace nura {
 
 // ---- shared helpers ----
 
-QString ApplicationTitle() {
-  const QString title = QGuiApplication::applicationDisplayName();
-  return title.isEmpty() ? SjisToQString(SJ("ぬらせら")) : title;
+namespace {
+
+// Kept here rather than as Qt's application display name, which Qt would
+// append to the caption of every window.
+QString& Title() {
+  static QString title;
+  return title;
+}
+
+}  // namespace
+
+QString ApplicationTitle() { return Title().isEmpty() ? SjisToQString(SJ("ぬらせら")) : Title(); }
+
+void SetApplicationTitle(const QString& title) { Title() = title; }
+
+// A title bar with the system menu and the close box only: the window
+// manager offers neither minimising nor maximising.
+void SetFixedDialogFrame(QWidget* form) {
+  form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
 void CenterOnScreen(QWidget* form) {
@@ -87,7 +104,7 @@ int Round(double value) { return static_cast<int>(std::lround(value)); }
 // ---- message box ----
 
 TfrmMsgBox::TfrmMsgBox() {
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  SetFixedDialogFrame(this);
   lblMsg = MakeLabel(this, 16, 16);
   btnOk = MakeButton("&OK", this);
   btnOk->setDefault(true);
@@ -143,8 +160,7 @@ void TfrmMsgBox::keyPressEvent(QKeyEvent* event) {
 // ---- input box ----
 
 TfrmInputBox::TfrmInputBox() {
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   lblMsg = MakeLabel(this, 12, 12);
   edtInput = new QLineEdit(this);
   edtInput->setFont(QFont(SjisToQString(SJ("ＭＳ ゴシック"))));

@@ -22,8 +22,12 @@ class QFileDialog;
 
 namespace nura {
 
-// The caption of every dialog: the application's title.
+// The caption of every dialog: the application's title ("ぬらせら" until
+// the main window's caption names it).
 QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+// The frame of a fixed dialog: title bar, system menu and close box.
+void SetFixedDialogFrame(QWidget* form);
 // Moves `form` to the centre of its screen.
 void CenterOnScreen(QWidget* form);
 // The script's font of `style` over `base` (name and size kept when unset).

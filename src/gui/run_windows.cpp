@@ -1,9 +1,12 @@
 #include "gui/run_windows.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 #include "gui/dialog_forms.h"
@@ -73,7 +76,7 @@ void TfrmError::showEvent(QShowEvent* event) {
 // ---- progress window ----
 
 TfrmProg::TfrmProg() {
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  SetFixedDialogFrame(this);
   setWindowTitle(SjisToQString(SJ("進行度表示")));
   lblMsg = new QLabel(QStringLiteral("---"), this);
   lblMsg->setTextFormat(Qt::PlainText);
@@ -82,20 +85,36 @@ TfrmProg::TfrmProg() {
   progBar->setTextVisible(false);
   btnStop = new QPushButton(SjisToQString(SJ("中止")), this);
   btnStop->setEnabled(false);
-  // The designed layout (318 x 47), the label and the button as tall and
-  // wide as their texts need in the font in use.
-  const int labelHeight = std::max(16, lblMsg->sizeHint().height());
-  const QSize stop = FittedSize(*btnStop, QSize(64, 25));
-  const int row = 4 + labelHeight + 2;
-  const int width = std::max(318, 8 + 230 + 8 + stop.width() + 8);
-  lblMsg->setGeometry(8, 4, width - 16, labelHeight);
-  progBar->setGeometry(8, row, width - 8 - stop.width() - 16, 18);
-  btnStop->setGeometry(width - 8 - stop.width(), row - 4, stop.width(), stop.height());
-  setFixedSize(width, std::max(47, row - 4 + stop.height() + 4));
+  LayOut();
   connect(btnStop, &QPushButton::clicked, this, [this] {
     if (onStop) onStop();
   });
   CenterOnScreen(this);
+}
+
+// The designed layout (318 x 47), the label and the button as tall and
+// wide as their texts need in the font in use; a longer text widens the
+// window up to most of the screen's width.
+void TfrmProg::LayOut() {
+  const int labelHeight = std::max(16, lblMsg->sizeHint().height());
+  const QSize stop = FittedSize(*btnStop, QSize(64, 25));
+  const int row = 4 + labelHeight + 2;
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : 800;
+  const int text = QFontMetrics(lblMsg->font()).horizontalAdvance(lblMsg->text()) + 16;
+  const int width = std::max({318, 8 + 230 + 8 + stop.width() + 8, std::min(text, widest)});
+  lblMsg->setGeometry(8, 4, width - 16, labelHeight);
+  progBar->setGeometry(8, row, width - 8 - stop.width() - 16, 18);
+  btnStop->setGeometry(width - 8 - stop.width(), row - 4, stop.width(), stop.height());
+  setFixedSize(width, std::max(47, row - 4 + stop.height() + 4));
+}
+
+void TfrmProg::SetMessage(const QString& text) {
+  if (text == lblMsg->text()) return;
+  lblMsg->setText(text);
+  const int before = width();
+  LayOut();
+  if (width() != before) CenterOnScreen(this);
 }
 
 void TfrmProg::showEvent(QShowEvent* event) {

@@ -42,9 +42,14 @@ class TfrmProg : public QDialog {
   QProgressBar* progBar;
   QPushButton* btnStop;
   std::function<void()> onStop;
+  // The label's text; the window widens for a longer one.
+  void SetMessage(const QString& text);
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  void LayOut();
 };
 
 }  // namespace nura

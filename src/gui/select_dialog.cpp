@@ -31,7 +31,7 @@ char FirstByte(const QString& text) {
 // ---- list choice ----
 
 TfrmSelectDialog::TfrmSelectDialog() {
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   const QFont gothic(SjisToQString(SJ("ＭＳ ゴシック")));
   Label1 = new QLabel(this);
   Label1->setTextFormat(Qt::PlainText);
@@ -147,7 +147,7 @@ void TfrmSelectDialog::showEvent(QShowEvent* event) {
 // ---- button choice ----
 
 TfrmSelectButton::TfrmSelectButton() {
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   Label1 = new QLabel(this);
   Label1->setTextFormat(Qt::PlainText);
   Label1->move(8, 8);

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "engine/command_api.h"
+#include "gui/dialog_forms.h"
 #include "gui/main_window.h"
 #include "gui/objects/object_kinds.h"
 #include "gui/objects/object_registry.h"
@@ -176,7 +177,7 @@ QList<QWidget*> TMainWindowObject::EventWidgets() const {
 
 void TMainWindowObject::SetCaption(const std::string& text) {
   TFormObject::SetCaption(text);
-  QGuiApplication::setApplicationDisplayName(SjisToQString(text));
+  SetApplicationTitle(SjisToQString(text));
 }
 
 // ---- creation ----
