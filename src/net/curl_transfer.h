@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "net/net_connection.h"
+
 namespace nura {
 
 // The libcurl functions the program uses.
@@ -22,6 +24,15 @@ struct TCurlApi {
   const char* (*easyStrerror)(CURLcode code);
   curl_slist* (*slistAppend)(curl_slist* list, const char* text);
   void (*slistFreeAll)(curl_slist* list);
+  // The multi interface, through which a transfer lets the caller's event
+  // loop run; nil where the library lacks it.
+  CURLM* (*multiInit)();
+  CURLMcode (*multiAddHandle)(CURLM* multi, CURL* handle);
+  CURLMcode (*multiRemoveHandle)(CURLM* multi, CURL* handle);
+  CURLMcode (*multiPerform)(CURLM* multi, int* running);
+  CURLMcode (*multiPoll)(CURLM* multi, curl_waitfd* extra, unsigned count, int timeoutMs, int* ready);
+  CURLMsg* (*multiInfoRead)(CURLM* multi, int* left);
+  CURLMcode (*multiCleanup)(CURLM* multi);
 };
 
 // libcurl, loaded and set up on the first call; nullptr when it cannot be
@@ -44,13 +55,21 @@ class TCurlTransfer {
   }
   // Sets a list option; the transfer keeps the list.
   void SetList(CURLoption option, const std::vector<std::string>& items);
+  // While the transfer runs, `waiting.idle` is called every few
+  // milliseconds (the caller's event loop turns), and the transfer ends
+  // with CURLE_ABORTED_BY_CALLBACK when `waiting.stopped` says so.
+  void SetWaiting(TNetWaiting waiting) { waiting_ = std::move(waiting); }
   // Runs the transfer; the libcurl message of a failure (ASCII) in `message`.
   CURLcode Perform(std::string& message);
 
  private:
+  CURLcode PerformWaiting();
+  CURLcode MultiResult(CURLM* multi) const;
+
   const TCurlApi* api_;
   CURL* handle_ = nullptr;
   std::vector<curl_slist*> lists_;
+  TNetWaiting waiting_;
   char error_[CURL_ERROR_SIZE] = {};
 };
 

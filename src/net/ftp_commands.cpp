@@ -70,13 +70,19 @@ void RunFtpOperation(TNuraEngine& engine, const std::string& stage, bool pump,
   Dialogs().HideProgress();
 }
 
+}  // namespace
+
+int ProgressPercent(int64_t done, int64_t total) {
+  return total > 0 ? static_cast<int>(std::min<long double>(100, static_cast<long double>(done) * 100 / total)) : 0;
+}
+
+namespace {
+
 // Transfer progress: the bar as the percentage of the announced size, and
 // the event queue, so that the stop button works.
 TFtpClient::Progress TransferProgress(TFtpSession& session, const std::string& stage) {
   return [&session, stage](int64_t done, int64_t total) {
-    const int percent =
-        total > 0 ? static_cast<int>(std::min<long double>(100, static_cast<long double>(done) * 100 / total)) : 0;
-    Dialogs().ShowProgress(stage, percent, session.onStop);
+    Dialogs().ShowProgress(stage, ProgressPercent(done, total), session.onStop);
     EngineHost(*session.engine).ProcessEvents();
   };
 }

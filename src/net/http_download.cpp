@@ -14,6 +14,13 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return file->Write(std::string_view(data, size * count)) ? size * count : 0;
 }
 
+int RecordProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* progress = static_cast<TqvlHttp::TProgress*>(user);
+  progress->received = received;
+  progress->total = total;
+  return 0;
+}
+
 }  // namespace
 
 bool TqvlHttp::Download(const std::string& url, const std::string& nativeFile) {
@@ -42,9 +49,15 @@ bool TqvlHttp::Download(const std::string& url, const std::string& nativeFile) {
   transfer.Set(CURLOPT_WRITEDATA, &file);
   // A peer that sends a byte now and then is cut off after this time.
   transfer.Set(CURLOPT_TIMEOUT, kMaxDownloadSeconds);
+  progress_ = TProgress();
+  transfer.Set(CURLOPT_NOPROGRESS, 0L);
+  transfer.Set(CURLOPT_XFERINFOFUNCTION, RecordProgress);
+  transfer.Set(CURLOPT_XFERINFODATA, &progress_);
+  transfer.SetWaiting(waiting);
   const CURLcode code = transfer.Perform(error_);
   if (file.NoSpace() || code == CURLE_FILESIZE_EXCEEDED) error_ = kNoSpace;
   else if (code == CURLE_WRITE_ERROR) error_ = std::string("cannot write the file: ") + error_;
+  else if (code == CURLE_ABORTED_BY_CALLBACK) error_ = "中止しました。";
   if (!error_.empty()) return false;
   if (!file.Commit()) {
     error_ = "cannot write the file";

@@ -98,6 +98,10 @@ void SendMail(TNuraEngine& engine, CommandId) {
   job.recipients = EnvelopeRecipients(draft);
   job.message = ComposeMail(draft, MailDateNow());
   job.onConnected = [] { Dialogs().ShowProgress(SJ("メール送信"), 0, nullptr); };
+  // The windows stay alive while the server talks; closing the main
+  // window ends the sending.
+  job.waiting.idle = [&engine] { EngineHost(engine).ProcessEvents(); };
+  job.waiting.stopped = [&engine] { return StopRequested(engine); };
 
   Dialogs().ShowProgress(SJ("サーバーに接続中"), 0, nullptr);
   try {

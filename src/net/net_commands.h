@@ -2,7 +2,13 @@
 // LAN information and file-mix containers.
 #pragma once
 
+#include <cstdint>
+
 namespace nura {
+
+// The progress bar's position: `done` of `total` bytes in percent, 0 while
+// the total is unknown.
+int ProgressPercent(int64_t done, int64_t total);
 
 void RegisterMailCommands();
 void RegisterFtpCommands();

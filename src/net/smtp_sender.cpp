@@ -62,6 +62,7 @@ void SendSmtpMail(const TSmtpJob& job) {
   transfer.Set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(job.message.size()));
   transfer.Set(CURLOPT_PREREQFUNCTION, Connected);
   transfer.Set(CURLOPT_PREREQDATA, &upload);
+  transfer.SetWaiting(job.waiting);
   std::string message;
   const CURLcode code = transfer.Perform(message);
   if (code != CURLE_OK) throw ESmtpError(!upload.connected, message);

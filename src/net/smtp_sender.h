@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "net/net_connection.h"
+
 namespace nura {
 
 // A failed send; `DuringConnect` tells a connection that never came about
@@ -33,6 +35,7 @@ struct TSmtpJob {
   std::vector<std::string> recipients;  // envelope recipient addresses
   std::string message;                  // CR LF text; leading dots are escaped here
   std::function<void()> onConnected;    // called once the server has been reached
+  TNetWaiting waiting;                  // the caller's idle work and stop request meanwhile
 };
 
 // Sends the message; an envelope address with a control character is

@@ -17,6 +17,8 @@ namespace nura::test {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Each;
+using ::testing::Eq;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
@@ -47,7 +49,10 @@ TEST_F(HttpTest, FilesEmptyFilesAndRedirects) {
   SubFolder("site/dir");
   EXPECT_EQ(ErrorOf(CommandId::HttpDownload, {"http://127.0.0.1/a.bin", local + "/a.bin"}), "");
   EXPECT_EQ(ReadFile(local + "/a.bin"), ReadFile(site + "/a.bin"));
-  EXPECT_EQ(dialogs.stages, std::vector<std::string>{"\"http://127.0.0.1/a.bin\" よりHTTPデータ取得中"});
+  // The window shows the stage all the time, stop offered.
+  EXPECT_THAT(dialogs.stages, Each(Eq("\"http://127.0.0.1/a.bin\" よりHTTPデータ取得中")));
+  EXPECT_FALSE(dialogs.stages.empty());
+  EXPECT_TRUE(dialogs.stopOffered);
   EXPECT_FALSE(dialogs.visible);
   EXPECT_EQ(ErrorOf(CommandId::HttpDownload, {"http://127.0.0.1/empty.txt", local + "/empty.txt"}), "");
   EXPECT_TRUE(Exists(local + "/empty.txt"));
