@@ -207,13 +207,20 @@ void CmdRestoreMain(TNuraEngine& engine, CommandId) {
 }
 
 // "母艦全画面化": maximized, on top, frameless, at 0,0 over the whole screen.
+// The full-screen state drops the frame that the platform kept from before
+// (its left and top would stay above and left of the screen); where no
+// window manager answers the state, the window takes the screen itself.
 void CmdFullScreenMain(TNuraEngine& engine, CommandId) {
   TfrmNura* window = WindowOf(engine);
   if (!window) return;
   KeepNormalGeometry(*window);
   window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  window->showMaximized();
-  if (const QScreen* screen = ScreenOf(*window)) window->setGeometry(screen->geometry());
+  window->setWindowState(Qt::WindowMaximized | Qt::WindowFullScreen);
+  window->show();
+  const QScreen* screen = ScreenOf(*window);
+  if (screen && !WindowManagerRuns()) window->setGeometry(screen->geometry());
+  // The platform reports the dropped frame with the state change.
+  window->ProcessEvents();
 }
 
 void CmdMaximize(TNuraEngine& engine, CommandId) { MaximizeWindow(*PopFormArgument(engine)); }

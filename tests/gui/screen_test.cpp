@@ -241,10 +241,14 @@ TEST_F(Screen, MaximizingFillsTheScreenAndRestoringGoesBack) {
   Run("母艦元のサイズ\n");
   EXPECT_TRUE(WaitUntil([&] { return form->geometry() == mainNormal; })) << form->geometry().width();
   // Full screen: no frame, at 0,0 with the screen's size.
-  Run("母艦全画面化\n");
+  Run("母艦全画面化\nA=母艦のX\nB=母艦のY\nC=母艦のW\nD=母艦のH\n");
   const QRect screen = form->screen()->geometry();
   EXPECT_TRUE(WaitUntil([&] { return form->frameGeometry() == screen && form->geometry() == screen; }))
       << form->frameGeometry().x() << "," << form->frameGeometry().y();
+  // What the script reads at once: 0,0 and the screen's size.
+  EXPECT_EQ(Value("A") + "," + Value("B"), "0,0");
+  EXPECT_EQ(Value("C") + "x" + Value("D"), std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+  Shot(*form, "main-full-screen");
   EXPECT_EQ(Property("母艦", "幅"), std::to_string(form->centralWidget()->width()));
   Run("母艦元のサイズ\n");
   EXPECT_TRUE(WaitUntil([&] { return form->geometry() == mainNormal; })) << form->geometry().width();
