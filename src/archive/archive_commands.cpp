@@ -182,11 +182,12 @@ std::string PackReplacing(TNuraEngine& engine, TArchiveFile& file, const std::st
   }
 }
 
-// "圧縮" with the file list and the archive as texts.
-void CompressFiles(TNuraEngine& engine, const std::string& listText, std::string archive) {
+// "圧縮" with the file list and the archive as texts; false when the
+// security confirmation refused it.
+bool CompressFiles(TNuraEngine& engine, const std::string& listText, std::string archive) {
   archive = WithArchiveExtension(archive);
   std::vector<std::string> lines = ListLines(listText);
-  if (!ConfirmChange(engine, archive, Quoted(archive) + SJ("へ圧縮します。"))) return;
+  if (!ConfirmChange(engine, archive, Quoted(archive) + SJ("へ圧縮します。"))) return false;
   // Relative lines name files of the current folder, also those that do
   // not lie below the base folder.
   for (std::string& line : lines) {
@@ -200,7 +201,7 @@ void CompressFiles(TNuraEngine& engine, const std::string& listText, std::string
   status.Reserve(lines.size());
   std::string failure = MissingFileText(lines, base);
   if (failure.empty()) failure = PackReplacing(engine, file, archive, lines, base, options);
-  if (failure.empty()) return;
+  if (failure.empty()) return true;
   RaiseScriptError(engine, SJ("ファイル圧縮のエラー。コマンドライン=") + Quoted(file.LastCommandLine()) +
                                SJ("。オプション=") + Quoted(options) + SJ("。") + failure);
 }
@@ -246,6 +247,9 @@ void MakeSelfExtractorFrom(TNuraEngine& engine, const std::string& archive,
   const std::string folder = ExtractFolderPart(archive);
   const std::string base = ExtractNamePart(ChangeExtension(archive, ""));
   const std::string program = folder + SjisCopy(base, 1, 8) + ".exe";
+  // The old target goes first, so the new program keeps its own mode.
+  std::error_code ec;
+  fs::remove(ScriptPathToNative(target), ec);
   TArchiveFile file;
   file.SetFileName(archive);
   file.SetOutputSize(kOutputSize);
@@ -254,7 +258,6 @@ void MakeSelfExtractorFrom(TNuraEngine& engine, const std::string& archive,
   const int result = file.MakeSfx(MainWindow(engine), nullptr, folder);
   if (result != kArcOk) throw EArchiver(FailureText(file, result));
   const std::string from = ScriptPathToNative(program);
-  std::error_code ec;
   if (!fs::exists(from, ec) || program == target) return;
   const fs::perms mode = fs::status(from, ec).permissions();  // executable
   const bool moved = ReplaceFileWith(from, ScriptPathToNative(target));
@@ -270,9 +273,6 @@ void MakeSelfExtracting(TNuraEngine& engine, CommandId) {
   const std::string target = PopText(engine);
   const std::string source = PopText(engine);
   if (!ConfirmChange(engine, target, Quoted(target) + SJ("へ自己解凍書庫を作成します。"))) return;
-  // The old target goes first, so the new program keeps its own mode.
-  std::error_code ec;
-  fs::remove(ScriptPathToNative(target), ec);
   std::string ext = ExtractExtension(source);
   for (char& c : ext) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -280,7 +280,8 @@ void MakeSelfExtracting(TNuraEngine& engine, CommandId) {
   try {
     if (ext != ".LZH") {
       TScratchFile temp(ReserveNumberedArchive());
-      CompressFiles(engine, source, temp.ScriptPath());
+      // A refused packing ends the command as its own refusal: nothing changed.
+      if (!CompressFiles(engine, source, temp.ScriptPath())) return;
       MakeSelfExtractorFrom(engine, temp.ScriptPath(), target);
     } else {
       MakeSelfExtractorFrom(engine, source, target);

@@ -37,11 +37,9 @@ namespace {
 // A file that cannot be opened: reported without an inner message.
 struct EFileOpen {};
 
-// A failure inside loading, formatted with the file and line; the caller
-// wraps it into its own message, which alone enters the error log.
-[[noreturn]] void RaiseInner(TNuraEngine& engine, const std::string& text) {
-  throw ERuntimeError(FormatErrorMessage(engine, text));
-}
+// Why a picture could not be loaded: the loader puts it after its own
+// "画像ファイル"..."が読込めません。", in one entry of the error log.
+[[noreturn]] void RaiseInner(const std::string& reason) { throw ERuntimeError(reason); }
 
 const std::string& ClipboardName() {
   static const std::string name = SJ("クリップボード");
@@ -61,10 +59,9 @@ class TImageCodecs : public TPictureCodecs {
   void LoadFile(TNuraEngine& engine, const std::string& name, TBitmap& out);
   // The "未対応のファイル形式です。" failure unless a plug-in takes the
   // extension of `path`.
-  void RequirePlugin(TNuraEngine& engine, const std::string& path);
-  [[noreturn]] static void RaisePluginFailure(TNuraEngine& engine, const std::string& path);
-  void LoadThroughPlugin(TNuraEngine& engine, const std::string& path, const std::string& data,
-                         TBitmap& out);
+  void RequirePlugin(const std::string& path);
+  [[noreturn]] static void RaisePluginFailure();
+  void LoadThroughPlugin(const std::string& data, TBitmap& out);
   TSpiLib32 spi_;
 };
 
@@ -90,6 +87,8 @@ TBitmap TImageCodecs::LoadPicture(TPictureHost& form, const std::string& name) {
     }
   } catch (const EFileOpen&) {
     RaiseScriptError(engine, cannotRead);
+  } catch (const ENura&) {
+    throw;  // in the error log already, with its own place
   } catch (const std::exception& e) {
     RaiseScriptError(engine, cannotRead + e.what());
   }
@@ -102,7 +101,7 @@ void TImageCodecs::LoadObject(TPictureHost& form, const std::string& name, TBitm
   const TObjNode* object = ObjectList(form.Engine()).FindByName(ConvertToHalf(name));
   if (!object) return;
   TPictureBox* box = object->kind == TObjectKind::Image || object->kind == TObjectKind::Form ? form.PictureBoxOf(*object) : nullptr;
-  if (!box) RaiseInner(form.Engine(), SJ("画像として、\"") + name + SJ("\"を読み込めません。"));
+  if (!box) RaiseInner(SJ("画像として、\"") + name + SJ("\"を読み込めません。"));
   out = box->Bitmap();
 }
 
@@ -113,14 +112,14 @@ void TImageCodecs::LoadFile(TNuraEngine& engine, const std::string& name, TBitma
   // the format is unsupported whether or not the file can be read.
   const bool builtIn =
       ext == ".bmp" || ext == ".ico" || ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".exe";
-  if (!builtIn) RequirePlugin(engine, path);
+  if (!builtIn) RequirePlugin(path);
   std::string data;
   if (!ReadNativeFile(ScriptPathToNative(path), data)) {
-    if (!builtIn) RaisePluginFailure(engine, path);
+    if (!builtIn) RaisePluginFailure();
     throw EFileOpen();
   }
   if (ext == ".exe") {
-    if (!ReadPeIcon(data, 0, out)) RaiseInner(engine, SJ("ファイル\"") + path + SJ("\"からアイコンを抽出できません。"));
+    if (!ReadPeIcon(data, 0, out)) RaiseInner(SJ("ファイル\"") + path + SJ("\"からアイコンを抽出できません。"));
   } else if (ext == ".bmp") {
     ReadBmp(data, out);
   } else if (ext == ".ico") {
@@ -132,28 +131,24 @@ void TImageCodecs::LoadFile(TNuraEngine& engine, const std::string& name, TBitma
     png.LoadFromStream(data);
     png.AssignTo(out);
   } else {
-    LoadThroughPlugin(engine, path, data, out);
+    LoadThroughPlugin(data, out);
   }
 }
 
-void TImageCodecs::RequirePlugin(TNuraEngine& engine, const std::string& path) {
-  if (!spi_.ExtensionSupported(path))
-    RaiseInner(engine, "\"" + path + SJ("\"が読込めません。未対応のファイル形式です。"));
+void TImageCodecs::RequirePlugin(const std::string& path) {
+  if (!spi_.ExtensionSupported(path)) RaiseInner(SJ("未対応のファイル形式です。"));
 }
 
-void TImageCodecs::RaisePluginFailure(TNuraEngine& engine, const std::string& path) {
-  RaiseInner(engine, "\"" + path + SJ("\"が読込めません。Susie PlugInの読み込みエラー。"));
-}
+void TImageCodecs::RaisePluginFailure() { RaiseInner(SJ("Susie PlugInの読み込みエラー。")); }
 
-void TImageCodecs::LoadThroughPlugin(TNuraEngine& engine, const std::string& path, const std::string& data,
-                                     TBitmap& out) {
+void TImageCodecs::LoadThroughPlugin(const std::string& data, TBitmap& out) {
   bool decoded = false;
   try {
     decoded = spi_.Decode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), out);
   } catch (const std::exception&) {
     decoded = false;
   }
-  if (!decoded) RaisePluginFailure(engine, path);
+  if (!decoded) RaisePluginFailure();
 }
 
 // ---- saving ----

@@ -409,14 +409,18 @@ TEST_F(ArchiveCommands, SelfExtractorIsNeverWrittenThroughALinkInItsPlace) {
 class TAnsweringDialogs : public TDialogHost {
  public:
   std::string answer;
-  std::vector<std::string> asked;  // UTF-8
+  std::vector<std::string> answers;  // the next answers, before `answer`
+  std::vector<std::string> asked;    // UTF-8
   void ShowMessage(const std::string&, const std::string&) override {}
   void ShowWarning(const std::string&, const std::string&) override {}
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   std::string AskButtons(const std::string& text, const std::string&,
                          const std::vector<std::string>&) override {
     asked.push_back(SjisToUtf8(text));
-    return answer;
+    if (answers.empty()) return answer;
+    const std::string next = answers.front();
+    answers.erase(answers.begin());
+    return next;
   }
   std::string AskInput(const std::string&, const std::string&, bool& cancelled) override {
     cancelled = true;
@@ -448,6 +452,12 @@ TEST_F(ArchiveCommands, EachCommandAsksTheSecurityQuestionFirst) {
   ASSERT_EQ(dialogs.asked.size(), 2u);
   EXPECT_NE(dialogs.asked[1].find("nupack"), std::string::npos) << dialogs.asked[1];
   EXPECT_NE(dialogs.asked[1].find(".lzh\"へ圧縮します。"), std::string::npos) << dialogs.asked[1];
+  // The packing step refused: the command ends there, as any refused
+  // command does, and the program made before stays.
+  const std::string made = ReadBytes(Path("q.exe"));
+  dialogs.answers = {SJ("はい"), SJ("いいえ")};
+  EXPECT_EQ(ErrorOf(CommandId::MakeSelfExtracting, {Arg("a.txt"), Arg("q.exe")}), "");
+  EXPECT_EQ(ReadBytes(Path("q.exe")), made);
   SetDialogs(nullptr);
 }
 

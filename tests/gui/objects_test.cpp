@@ -257,5 +257,12 @@ TEST_F(ObjectsTest, EveryControlsHandleIsItsOwnNativeWindow) {
   }
 }
 
+// A position that is no pair: one entry, with the position as written.
+TEST_F(ObjectsTest, AWrongPositionIsReportedOnceAsWritten) {
+  Run("「10,270」にX4をボタンとして作成\n");
+  EXPECT_EQ(Errors(), "[エラー] t.nrs(1行目): オブジェクト\"X4\"は、未定義なので、作成できません。"
+                      "座標指定に誤りがあります。\"10,270\"\r\n");
+}
+
 }  // namespace
 }  // namespace nura

@@ -32,6 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Contains(const std::string& text, const char* utf8) { return text.find(SJ(utf8)) != std::string::npos; }
+// How often `utf8` stands in `text`.
+int Occurrences(const std::string& text, const char* utf8) {
+  int count = 0;
+  for (size_t at = text.find(SJ(utf8)); at != std::string::npos; at = text.find(SJ(utf8), at + 1)) ++count;
+  return count;
+}
 
 class ImageCommands : public ::testing::Test {
  protected:
@@ -197,6 +203,13 @@ TEST_F(ImageCommands, LoadingNamesAndItsErrors) {
   const std::string unsupported = errorOf(NativePathToScript(gif));
   EXPECT_TRUE(Contains(unsupported, "が読込めません。未対応のファイル形式です。")) << unsupported;
   EXPECT_NE(unsupported.find(SJ("画像ファイル\"") + gif + SJ("\"が読込めません。")), std::string::npos);
+  // One entry of the log, on one line, that says the failure once.
+  for (const std::string& failure : {button, unsupported}) {
+    EXPECT_EQ(Occurrences(failure, "[エラー]"), 1) << failure;
+    EXPECT_EQ(Occurrences(failure, "が読込めません"), 1) << failure;
+  }
+  ErrorLog().clear();
+  EXPECT_EQ(errorOf(NativePathToScript(gif)) + "\r\n", ErrorLog());
   // The extension decides first: a missing file of a format that no codec
   // reads is unsupported, inside the outer message.
   const std::string missingGif = errorOf(NativePathToScript(Path("none.gif")));

@@ -20,6 +20,12 @@ std::string ObjectText(const std::string& name, const char* utf8Tail) {
   return SJ("オブジェクト\"") + name + "\"" + SJ(utf8Tail);
 }
 
+// A position argument as the script wrote it: a literal as its text.
+std::string PositionAsWritten(const std::string& position) {
+  const std::string text = TrimText(position);
+  return text.size() >= 2 && text.front() == '`' && text.back() == '`' ? RawLiteralToText(text) : text;
+}
+
 }  // namespace
 
 // ---- creation ----
@@ -32,12 +38,13 @@ void TObjectSite::CreateObject(const std::string& position, bool positionGiven, 
   }
   int x = NextObjectX(engine_), y = NextObjectY(engine_);
   if (positionGiven) {
+    const size_t logged = ErrorLog().size();
     try {
       ParseCoordinates(engine_, position, x, y);
     } catch (const ENura&) {
-      throw ENura(FormatErrorMessage(engine_, 
-          ObjectText(name, "は、未定義なので、作成できません。座標指定に誤りがあります。") + "\"" +
-          position + "\""));
+      ErrorLog().resize(logged);  // the failure is reported once, as the object's
+      throw ENura(FormatErrorMessage(engine_, ObjectText(name, "は、未定義なので、作成できません。座標指定に誤りがあります。") +
+                                                  "\"" + PositionAsWritten(position) + "\""));
     }
   }
   x = ClampCoordinate(x);
