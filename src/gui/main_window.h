@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/widgets/widget_placement.h"
 
 class QIcon;
+class QMenuBar;
 
 namespace nura {
 class TfrmDebug;
@@ -95,6 +97,10 @@ class TfrmNura : public QMainWindow, public TEngineHost, public TPictureHost {
   void SetTrayIcon(const QIcon& icon);
   // Script objects: creation, properties and events.
   TObjectSite& Objects() { return objects_; }
+  // Runs `change` on the menu bar (made on first use) and grows or shrinks
+  // the window by what the bar's height changed: the bar lies outside the
+  // client area, which keeps its size.
+  void ChangeMenuBar(const std::function<void(QMenuBar&)>& change);
   // An event's code has run: in console mode the program may end now.
   void AfterEventRun() { FinishIfIdle(); }
 

@@ -32,6 +32,15 @@ QSize ClientSizeOf(const QWidget* form) {
   return form->contentsRect().size();
 }
 
+void TfrmNura::ChangeMenuBar(const std::function<void(QMenuBar&)>& change) {
+  const QSize client = ClientSizeOf(this);
+  QMenuBar* bar = menuBar();
+  change(*bar);
+  bar->show();  // made on a shown window, it would show only later
+  const int grown = client.height() - ClientSizeOf(this).height();
+  if (grown != 0 && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) resize(width(), height() + grown);
+}
+
 TBitmap TfrmNura::LoadPicture(const std::string& name) {
   if (!codecs_) RaiseScriptError(*engine_, SJ("画像ファイル\"") + name + SJ("\"が読込めません。"));
   return codecs_->LoadPicture(*this, name);

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -252,6 +254,43 @@ TEST_F(Screen, MaximizingFillsTheScreenAndRestoringGoesBack) {
   EXPECT_EQ(Property("母艦", "幅"), std::to_string(form->centralWidget()->width()));
   Run("母艦元のサイズ\n");
   EXPECT_TRUE(WaitUntil([&] { return form->geometry() == mainNormal; })) << form->geometry().width();
+}
+
+// A menu bar stands above the client area: the window grows by its
+// height, the picture's corners all show, W and H stay those of the client.
+TEST_F(Screen, AMenuBarStandsAboveTheWholeClientArea) {
+  Run("操作メニューをメニュー作成\n操作メニューに挨拶メニューをメニュー追加\nペン色は「#FF0000」\n塗り色は「#FF0000」\n"
+      "(0,0)から(20,20)へ四角形\n(611,0)から(631,20)へ四角形\n"
+      "(0,379)から(20,399)へ四角形\n(611,379)から(631,399)へ四角形\nW=母艦のW\nH=母艦のH\n");
+  ASSERT_EQ(Errors(), "");
+  EXPECT_EQ(Value("W") + "x" + Value("H"), "640x400");
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QWidget* client = form->centralWidget();
+  EXPECT_TRUE(WaitUntil([&] { return client->size() == QSize(640, 400); })) << client->height();
+  ASSERT_TRUE(form->menuBar()->isVisible());
+  EXPECT_GE(client->y(), form->menuBar()->geometry().bottom());
+  EXPECT_EQ(Property("母艦", "H"), "400");
+  const QImage shot = Shot(*form, "main-with-menu");
+  const std::vector<QPoint> corners = {QPoint(10, 10), QPoint(621, 10), QPoint(10, 389), QPoint(621, 389)};
+  for (const QPoint corner : corners) {
+    EXPECT_TRUE(Near(PixelAt(shot, client->mapTo(form.get(), corner)), kRed)) << corner.x() << "," << corner.y();
+  }
+  if (OnRealDisplay()) {
+    // The server's own pixels: every corner on the screen.
+    QImage server;
+    const auto allRed = [&] {
+      const QRect inside(client->mapToGlobal(QPoint()), client->size());
+      server = form->screen()->grabWindow(0, inside.x(), inside.y(), inside.width(), inside.height()).toImage();
+      return std::all_of(corners.begin(), corners.end(), [&](QPoint at) { return Near(PixelAt(server, at), kRed); });
+    };
+    EXPECT_TRUE(WaitUntil(allRed));
+    if (const char* folder = std::getenv("NURA_SCREENSHOTS")) server.save(QString(folder) + "/main-with-menu-server.png");
+  }
+  // Resized by the script, the client area is what was asked for.
+  Run("母艦の高さは300\nH=母艦のH\n");
+  EXPECT_EQ(Value("H"), "300");
+  EXPECT_TRUE(WaitUntil([&] { return client->height() == 300; })) << client->height();
 }
 
 // On a real X server the window is mapped where it was placed and the

@@ -58,7 +58,7 @@ void CreateMenu(TNuraEngine& engine, CommandId) {
   const std::string name = PopObjectName(engine);
   const bool replaces = CheckMenuName(engine, name);
   MakeMenu(engine, name, replaces, [&](TMenuObject& item) {
-    item.AppendTo(*ObjectSiteOf(engine)->Window().menuBar());
+    ObjectSiteOf(engine)->Window().ChangeMenuBar([&item](QMenuBar& bar) { item.AppendTo(bar); });
   });
 }
 

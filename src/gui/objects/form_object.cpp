@@ -13,6 +13,7 @@
 #include "gui/picture_box.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
+#include "platform/widgets/widget_placement.h"
 
 namespace nura {
 
@@ -32,7 +33,9 @@ QList<QWidget*> TFormObject::EventWidgets() const {
 
 QWidget* TFormObject::ChildArea() const { return Client(); }
 
-QSize TFormObject::ContentSize() const { return Client()->size(); }
+// The client area as the window's size gives it (a main window without its
+// menu bar), also before a hidden window has laid out its parts.
+QSize TFormObject::ContentSize() const { return ClientSizeOf(Widget()); }
 
 // The window grows or shrinks by what its client area must change.
 void TFormObject::SetContentSize(const QSize& size) {
@@ -40,7 +43,7 @@ void TFormObject::SetContentSize(const QSize& size) {
   // The inner picture follows the client area: a window larger than a big
   // screen would only cost memory.
   const QSize client(std::clamp(size.width(), 1, kMaxClient), std::clamp(size.height(), 1, kMaxClient));
-  window->resize(client + window->size() - Client()->size());
+  window->resize(client + window->size() - ContentSize());
 }
 
 void TFormObject::Resized(QObject* widget) {
@@ -151,6 +154,7 @@ TWriteResult TFormObject::Write(TProperty p, TPropertyInput& in) {
     case TProperty::Size: {
       const TRect r = ParseRectangle(in.Engine(), in.Text());
       const int left = ClampCoordinate(r.left), top = ClampCoordinate(r.top);
+      AwaitWindowFrame(*window);
       window->move(left, top);
       SetContentSize(QSize(ClampCoordinate(r.right) - left, ClampCoordinate(r.bottom) - top));
       return TWriteResult::Done;
@@ -186,6 +190,16 @@ namespace {
 
 constexpr int kFormWidth = 400, kFormHeight = 300;
 
+// Centred on the screen by the outer frame (the window alone while it has
+// none yet).
+void CentreByFrame(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  const QSize frame = window.frameGeometry().size();
+  window.move((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+}
+
 std::unique_ptr<TGuiObject> MakeForm(const TObjectRecipe& recipe) {
   auto* window = new QWidget(&recipe.window, Qt::Window);
   window->setWindowIcon(recipe.window.windowIcon());
@@ -201,11 +215,11 @@ std::unique_ptr<TGuiObject> MakeForm(const TObjectRecipe& recipe) {
   auto object = std::make_unique<TFormObject>(window, picture, true);
   object->ApplyFont(recipe.fontName, recipe.fontSize, recipe.fontStyle);
   object->ApplyTextColour(recipe.fontColour);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    window->move((area.width() - window->width()) / 2, (area.height() - window->height()) / 2);
-  }
+  CentreByFrame(*window);
   window->show();
+  // Once the window manager has framed it, centred again by the frame.
+  AwaitWindowFrame(*window);
+  CentreByFrame(*window);
   return object;
 }
 

@@ -15,6 +15,7 @@
 #include "gui/objects/virtual_key.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
+#include "platform/widgets/widget_placement.h"
 
 namespace nura {
 
@@ -221,10 +222,26 @@ namespace {
 
 std::string Pair(int a, int b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; }
 
+// The properties that place an object: those of a window are its frame's.
+bool Places(TProperty p) {
+  switch (p) {
+    case TProperty::X:
+    case TProperty::Y:
+    case TProperty::Size:
+    case TProperty::Position:
+    case TProperty::Right:
+    case TProperty::Bottom:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 TReadResult TGuiObject::Read(TProperty p, TPropertyValue& out) {
   QWidget* frame = Widget();
+  if (Places(p)) AwaitWindowFrame(*frame);
   const QSize size = ContentSize();
   const int gap = site_ ? site_->PlacementGap() : 8;
   switch (p) {
@@ -300,6 +317,7 @@ TReadResult TGuiObject::Read(TProperty p, TPropertyValue& out) {
 
 TWriteResult TGuiObject::Write(TProperty p, TPropertyInput& in) {
   QWidget* frame = Widget();
+  if (Places(p)) AwaitWindowFrame(*frame);
   const int gap = site_ ? site_->PlacementGap() : 8;
   switch (p) {
     case TProperty::X: frame->move(ClampCoordinate(in.Number()), frame->y()); break;

@@ -1,10 +1,18 @@
 #include "platform/widgets/widget_placement.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QWidget>
+
+#include "platform/gui/window_manager.h"
 
 namespace nura {
 
 namespace {
+
+// How long a new window may wait for its frame.
+constexpr int kFrameWaitMs = 500;
 
 TWindowRect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
@@ -28,6 +36,16 @@ void PlaceWindow(QWidget& window, const TWindowRect& rect, std::optional<int> st
   if (*state == 1) states |= Qt::WindowMinimized;
   if (*state == 2) states |= Qt::WindowMaximized;
   window.setWindowState(states);
+}
+
+void AwaitWindowFrame(QWidget& window) {
+  if (!window.isWindow() || !window.isVisible() || (window.windowFlags() & Qt::FramelessWindowHint)) return;
+  if (window.frameGeometry() != window.geometry() || !WindowManagerRuns()) return;
+  const QDeadlineTimer deadline(kFrameWaitMs);
+  while (window.frameGeometry() == window.geometry() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(2);
+  }
 }
 
 }  // namespace nura
