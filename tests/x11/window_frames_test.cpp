@@ -136,25 +136,26 @@ class ProgramExit : public ::testing::Test {
     program.start(QString::fromUtf8(NURA_BIN_DIR "/nurasera"), {file});
     ASSERT_TRUE(program.waitForStarted());
   }
-  // Answers the program's window titled `title` with `keys`; false when
-  // none came within 30 s.
-  bool Answer(const QString& title, const char* keys) {
+  // Answers the program's window titled `title` with `keys` (again while
+  // the program goes on: a busy server may give the focus late) until the
+  // program ends; its exit status, -1 when it did not end within 30 s.
+  int AnswerUntilExit(const QString& title, const char* keys) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < 30000 && !program.waitForFinished(100)) {
       for (const TDesktopWindow& window : DesktopWindows()) {
         if (QString::fromStdString(window.title) != title) continue;
         ActivateDesktopWindow(window.id);
         QTest::qWait(300);
         SendDesktopKeySequence(keys);
-        return true;
+        QTest::qWait(700);
+        break;
       }
-      QTest::qWait(100);
     }
-    return false;
+    return ExitStatus();
   }
   int ExitStatus() {
-    if (!program.waitForFinished(20000)) return -1;
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(20000)) return -1;
     return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
   }
   QTemporaryDir folder;
@@ -163,14 +164,12 @@ class ProgramExit : public ::testing::Test {
 
 TEST_F(ProgramExit, AScriptThatCannotBeReadExitsWithOne) {
   Start("");
-  ASSERT_TRUE(Answer(QString::fromUtf8("ぬらせら"), "Return"));
-  EXPECT_EQ(ExitStatus(), 1);
+  EXPECT_EQ(AnswerUntilExit(QString::fromUtf8("ぬらせら"), "Return"), 1);
 }
 
 TEST_F(ProgramExit, ARunEndedFromTheErrorWindowExitsWithOne) {
   Start("「x」を存在しない命令\n");
-  ASSERT_TRUE(Answer(QString::fromUtf8("実行中にエラーが発生しました。"), "Escape"));
-  EXPECT_EQ(ExitStatus(), 1);
+  EXPECT_EQ(AnswerUntilExit(QString::fromUtf8("実行中にエラーが発生しました。"), "Escape"), 1);
 }
 
 TEST_F(ProgramExit, ARunThatEndsItselfExitsWithZero) {

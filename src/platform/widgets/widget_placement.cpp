@@ -12,7 +12,7 @@ namespace nura {
 namespace {
 
 // How long a new window may wait for its frame.
-constexpr int kFrameWaitMs = 500;
+constexpr int kFrameWaitMs = 2000;
 
 TWindowRect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 

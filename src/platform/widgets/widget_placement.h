@@ -17,7 +17,7 @@ TWindowPlacement PlacementOf(const QWidget& window);
 void PlaceWindow(QWidget& window, const TWindowRect& rect, std::optional<int> state);
 // A window just shown under a window manager gets its frame a moment later;
 // until then Qt knows no frame and would take the inner area's corner for
-// the frame's. Waits (briefly, without user input) until the frame is
+// the frame's. Waits (at most 2 s, without user input) until the frame is
 // known; returns at once for a child widget, a hidden or frameless window,
 // or where no window manager runs.
 void AwaitWindowFrame(QWidget& window);
