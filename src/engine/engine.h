@@ -646,6 +646,11 @@ class TNuraEngine {
   // the block must be entered (nothing happened then).
   bool RunIfAloneInBlock(const TextRef& block, const TKeptStatement& kept, const char* at, int depth,
                          TAloneEnd ending);
+  // Of a kept whole-number assignment at `at` that may run alone: where
+  // the block ends behind it (nil: it may not). RunAloneAssignment runs
+  // it (false: it must be read from its text; nothing happened then).
+  static const char* AloneAssignmentEnd(const TKeptStatement& kept, const char* at, TAloneEnd ending);
+  bool RunAloneAssignment(const TKeptStatement& kept, const char* at, const char* rest, TAloneEnd ending);
   // Whether the block ends at `rest` (behind a statement and its blanks)
   // as `ending` allows; `lineEnd`: the statement's kept line end, from
   // `from`. PassAloneEnd moves the cursor there.
@@ -656,6 +661,21 @@ class TNuraEngine {
   // once, when it runs where it stands; false when the statement loop must
   // go on from the cursor.
   bool RunLoopBodyAtOnce();
+  // Loop bodies as analysed once per body text: the line break the body
+  // starts with (passed as EndOfLine passes it with nothing pushed) and the
+  // kept statement behind it, followed from the loop's frame without
+  // reading the text or searching the caches again.
+  TPositionCache<TKeptBody> keptBodies_;
+  friend struct TKeptBody;
+  // The kept form of the body of the loop `frame`, whose start is at the
+  // cursor, made on its first round; nil when the body starts otherwise.
+  const TKeptBody* KeptBodyOf(TRunControl& frame);
+  // A round of a body kept as one assignment that runs alone; false when
+  // the round must take the general way (nothing happened then).
+  bool RunKeptBodyAssignment(const TKeptBody& body, const char* start);
+  // After a round run alone: keeps where the body's statement stands when
+  // it is such an assignment.
+  void KeepBodyAssignment(const TKeptBody& body, const char* start);
   bool RunCompiledElementAssignment(const TKeptStatement& kept);
   // A kept "もし" or loop word through its kept node; false when the
   // statement must be read on.
@@ -697,6 +717,18 @@ class TNuraEngine {
   // 引数取得: the label entered and that statement run at once; false
   // when the call must take the usual road (nothing happened then).
   bool CallTakingAtOnce(const TKeptCommand& kept, const THashNode& variable);
+};
+
+struct TKeptBody {
+  std::optional<TNuraEngine::TKeptLineEnd> leadingBreak;
+  mutable TPositionLink<TNuraEngine::TKeptStatement> statement;
+  // Once a round ran the body as one whole-number assignment alone: that
+  // statement's entry, its start and where the body ends behind it, as
+  // offsets from the body's start; true while the entry holds.
+  mutable TPositionLink<TNuraEngine::TKeptStatement> assignment;
+  mutable uint32_t assignmentAt = 0, assignmentRest = 0;
+  // The statement's entry last looked at for that.
+  mutable TPositionLink<TNuraEngine::TKeptStatement> seen;
 };
 
 }  // namespace nura

@@ -18,6 +18,7 @@
 #include "engine/kept_number.h"
 #include "engine/name_index.h"
 #include "engine/object_list.h"
+#include "engine/position_cache.h"
 #include "engine/script_object.h"
 #include "engine/security.h"
 #include "engine/word_table.h"
@@ -63,6 +64,9 @@ enum : uint8_t {
 };
 
 // One frame: a block, loop, call or event code.
+// What the engine made of a loop's body when it first ran (TNuraEngine).
+struct TKeptBody;
+
 struct TRunControl {
   // Each member is set by its own initializer, the frame is not zeroed
   // whole first (as for an aggregate made with "{}"): blocks push a frame
@@ -76,6 +80,8 @@ struct TRunControl {
   // Of a loop: the rounds whose body could not run at once
   // (TNuraEngine::RunLoopBodyAtOnce); past a few it is not tried again.
   uint8_t bodyDeclined = 0;
+  // Of a loop: its body's kept form, followed while it holds.
+  TPositionLink<TKeptBody> keptBody;
   TextRef block;            // the copied body; the cursor runs inside it
   const std::string* savedFileName = nullptr;  // TNuraBase::SavedFileName()
   std::string condition;    // kind 9

@@ -295,15 +295,66 @@ bool TNuraEngine::RunLoopBodyAtOnce() {
       b.cursor.p != top->block->c_str() || b.stopFlag || b.stopRequest) {
     return false;
   }
-  PassBreakAtCursor();  // as the run loop passes it at the body's start
+  const TKeptBody* body = b.args.Empty() ? KeptBodyOf(*top) : nullptr;
+  const char* start = b.cursor.p;
+  TPositionLink<TKeptStatement>* statement = nullptr;
+  if (body) {
+    // As the run loop passes the line break at the body's start.
+    if (body->leadingBreak) PassKeptLineEnd(start, *body->leadingBreak);
+    statement = &body->statement;
+  } else {
+    PassBreakAtCursor();
+  }
   if (!b.cursor.p || b.stopRequest) return false;
   const int frames = b.runControl.Count();
   const char* end = top->block->c_str() + top->block->size();
-  if (!RunAloneInBlock(top->block, b.cursor.p, 0, TAloneEnd::kLoopBody)) {
+  if (body && RunKeptBodyAssignment(*body, start)) return b.cursor.p == end;
+  if (!RunAloneInBlock(top->block, b.cursor.p, 0, TAloneEnd::kLoopBody, statement)) {
     ++top->bodyDeclined;
     return false;
   }
+  if (body) KeepBodyAssignment(*body, start);
   return b.runControl.Count() == frames && b.cursor.p == end;
+}
+
+bool TNuraEngine::RunKeptBodyAssignment(const TKeptBody& body, const char* start) {
+  const TKeptStatement* kept = keptStatements_.Follow(body.assignment, base_->words.ShapeGeneration());
+  return kept && RunAloneAssignment(*kept, start + body.assignmentAt, start + body.assignmentRest,
+                                    TAloneEnd::kLoopBody);
+}
+
+void TNuraEngine::KeepBodyAssignment(const TKeptBody& body, const char* start) {
+  // Each entry the body's statement was found as is looked at once.
+  const TPositionLink<TKeptStatement>& link = body.statement;
+  const TPositionLink<TKeptStatement>& seen = body.seen;
+  if (link.value == seen.value && link.generation == seen.generation && link.epoch == seen.epoch) return;
+  body.seen = link;
+  const TKeptStatement* kept = keptStatements_.Follow(link, base_->words.ShapeGeneration());
+  if (!kept) return;
+  const char* at = start + (body.leadingBreak ? body.leadingBreak->end.markerLength : 0);
+  SkipSeparators(at);
+  const char* rest = AloneAssignmentEnd(*kept, at, TAloneEnd::kLoopBody);
+  if (!rest) return;
+  body.assignment = body.statement;
+  body.assignmentAt = static_cast<uint32_t>(at - start);
+  body.assignmentRest = static_cast<uint32_t>(rest - start);
+}
+
+const TKeptBody* TNuraEngine::KeptBodyOf(TRunControl& frame) {
+  if (const TKeptBody* body = keptBodies_.Follow(frame.keptBody, 0)) return body;
+  const char* start = frame.block->c_str();
+  const TKeptBody* body = keptBodies_.Find(frame.block, start);
+  if (!body) {
+    TKeptBody made;
+    if (*start == '\r' || *start == '\n') {
+      // A break that would continue a line is left to EndOfLine.
+      made.leadingBreak = ReadKeptLineEnd(start, start);
+      if (!made.leadingBreak) return nullptr;
+    }
+    body = keptBodies_.Store(frame.block, start, std::move(made));
+  }
+  frame.keptBody = keptBodies_.LinkTo(body, 0);
+  return body;
 }
 
 void TNuraEngine::CaptureArgument(TRunControl& frame) { ReadArgumentBlock(&frame); }

@@ -358,15 +358,24 @@ bool TNuraEngine::RunAloneInBlock(const TextRef& block, const char* at, int dept
   }
   if (!kept || !kept->compileTried) return false;
   if (kept->kind == TKeptStatement::TKind::kWord) return RunIfAloneInBlock(block, *kept, at, depth, ending);
-  if (kept->kind != TKeptStatement::TKind::kAssignment || kept->appendForm) return false;
+  const char* rest = AloneAssignmentEnd(*kept, at, ending);
+  return rest && RunAloneAssignment(*kept, at, rest, ending);
+}
+
+const char* TNuraEngine::AloneAssignmentEnd(const TKeptStatement& kept, const char* at, TAloneEnd ending) {
   // Its compiled form runs no code and raises no error, so the frame
   // would change nothing.
-  const char* rest = at + kept->length;
+  if (kept.kind != TKeptStatement::TKind::kAssignment || kept.appendForm) return nullptr;
+  const char* rest = at + kept.length;
   SkipBlanks(rest);
-  if (!EndsAlone(rest, at, kept->lineEnd, ending)) return false;
-  THashNode* node = AssignableNode(*kept);
-  if (!node || !AssignWholeNumber(*kept, *node)) return false;
-  if (ending == TAloneEnd::kLoopBody) PassAloneEnd(rest, at, kept->lineEnd);
+  return EndsAlone(rest, at, kept.lineEnd, ending) ? rest : nullptr;
+}
+
+bool TNuraEngine::RunAloneAssignment(const TKeptStatement& kept, const char* at, const char* rest,
+                                     TAloneEnd ending) {
+  THashNode* node = AssignableNode(kept);
+  if (!node || !AssignWholeNumber(kept, *node)) return false;
+  if (ending == TAloneEnd::kLoopBody) PassAloneEnd(rest, at, kept.lineEnd);
   return true;
 }
 
