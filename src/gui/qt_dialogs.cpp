@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,11 +11,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <algorithm>
 
 #include "engine/command_line.h"
 #include "engine/errors.h"
 #include "gui/dialog_forms.h"
+#include "gui/file_dialog_model.h"
 #include "gui/run_windows.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
@@ -35,10 +38,18 @@ Form& Made(std::unique_ptr<Form>& form, Args&&... args) {
   return *form;
 }
 
+// The file list in Japanese; the type column as wide as its texts.
+void UseJapaneseFileColumns(QFileDialog& dialog) {
+  dialog.setProxyModel(new TJapaneseFileColumns(&dialog));
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+    view->header()->setSectionResizeMode(TJapaneseFileColumns::kType, QHeaderView::ResizeToContents);
+}
+
 // A file dialog of Qt's own (not the desktop's), so that it behaves alike
 // everywhere and tests can answer it.
 void PrepareFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  UseJapaneseFileColumns(dialog);
   dialog.setWindowTitle(ApplicationTitle());
   dialog.setDirectory(QString::fromStdString(request.folder));
   dialog.setNameFilter(QtFileFilter(request.filter));
@@ -224,6 +235,7 @@ bool TQtDialogs::SelectSaveFile(const TFileDialogRequest& request, std::string& 
 bool TQtDialogs::SelectFolder(const std::string& folder, std::string& chosen) {
   QFileDialog dialog(parent_);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  UseJapaneseFileColumns(dialog);
   dialog.setWindowTitle(ApplicationTitle());
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);

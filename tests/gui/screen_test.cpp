@@ -7,9 +7,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "editor/editor_control.h"
@@ -313,6 +316,50 @@ TEST_F(Screen, TheServerShowsTheWindowAndItsControls) {
   const QPoint corner = form->geometry().topLeft() + QPoint(200, 200);
   Shot(*form, "server-window");
   EXPECT_TRUE(Near(form->screen()->grabWindow(0, corner.x(), corner.y(), 1, 1).toImage().pixelColor(0, 0), kWhite));
+}
+
+// The standard file dialog speaks Japanese in every locale: the column
+// titles, the sizes, the file types and the dates.
+TEST_F(Screen, TheFileDialogListsTypesAndDatesInJapanese) {
+  const std::filesystem::path folder = MakeTempFolder();
+  std::ofstream(folder / "a.txt") << "hello";
+  std::filesystem::create_directory(folder / "sub");
+  const std::filesystem::path kept = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  TQtDialogs dialogs(form.get());
+  SetDialogs(&dialogs);
+  QStringList headers;
+  std::map<QString, QStringList> rows;  // a name and the texts of its row
+  RespondToModal([&](QWidget* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr);
+    files->setViewMode(QFileDialog::Detail);
+    auto* view = files->findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->model();
+    EXPECT_TRUE(WaitUntil([&] { return model->rowCount(view->rootIndex()) >= 2; }));
+    const QModelIndex root = view->rootIndex();
+    for (int c = 0; c < model->columnCount(root); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model->rowCount(root); ++r) {
+      QStringList texts;
+      for (int c = 0; c < model->columnCount(root); ++c) texts << model->index(r, c, root).data().toString();
+      rows[texts.front()] = texts;
+    }
+    Shot(*dialog, "file-dialog-details");
+    dialog->close();
+  });
+  Run("「txt」の読込ファイル選択\n");
+  SetDialogs(nullptr);
+  std::filesystem::current_path(kept);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(headers.join('|'), QString::fromUtf8("名前|サイズ|種類|更新日時"));
+  ASSERT_EQ(rows.count("a.txt"), 1u);
+  ASSERT_EQ(rows.count("sub"), 1u);
+  EXPECT_EQ(rows["a.txt"][2], QString::fromUtf8("TXT ファイル"));
+  EXPECT_EQ(rows["sub"][2], QString::fromUtf8("ファイル フォルダー"));
+  const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$"));
+  EXPECT_TRUE(date.match(rows["a.txt"][3]).hasMatch()) << rows["a.txt"][3].toStdString();
+  EXPECT_FALSE(rows["a.txt"][1].contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << rows["a.txt"][1].toStdString();
 }
 
 // Qt's standard buttons and dialogs speak Japanese like the system's own.
