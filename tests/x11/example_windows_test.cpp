@@ -364,14 +364,17 @@ TEST_F(ExampleWindows, DownloadShowsItsProgressAndSavesTheBody) {
   Start("download.nrs", {server.Url("data.bin"), target});
   const uint64_t progress = WaitForWindow(QString::fromUtf8("進行度表示"));
   ASSERT_NE(progress, 0u) << "no progress window";
-  const QImage shot = LookUntil(progress, "download-progress", [](const QImage&) { return true; });
+  // The progress window paints while the body comes: the URL it fetches and
+  // a bar.
+  const auto text = [](const QImage& shot) { return CountDark(shot, shot.rect()) > 50; };
+  const QImage shot = LookUntil(progress, "download-progress", text);
   EXPECT_GE(shot.width(), 318) << "the progress window at its size";
+  EXPECT_TRUE(text(shot)) << "the progress window shows no text while the download runs";
 
   // The message that tells where it was saved, answered with Enter.
   EXPECT_TRUE(WaitUntil([] { return WindowsTitled(QString::fromUtf8("進行度表示")).empty(); }, 20000));
   const uint64_t done = WaitForWindow(QString::fromUtf8("ぬらせら"), 2);
   ASSERT_NE(done, 0u);
-  const auto text = [](const QImage& shot) { return CountDark(shot, shot.rect()) > 50; };
   EXPECT_TRUE(text(LookUntil(done, "download-done", text))) << "the message shows no text";
   PressEnterIn(done);
   EXPECT_EQ(WaitForExit(), 0);
