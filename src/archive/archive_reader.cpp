@@ -122,6 +122,10 @@ int TArchiveReader::Next(TMember& member) {
   member.unnamed = !name || (format_ == TBackendFormat::Lha && !Latin1ToBytes(member.name)) ||
                    (unmarked && !NativeMemberName(member.name, native));
   if (unmarked && !member.unnamed) member.name = std::move(native);
+  // GNU ar writes a mode without a file type: such a member is a file.
+  if (format_ == TBackendFormat::Tar && archive_entry_filetype(entry_) == 0) {
+    archive_entry_set_filetype(entry_, AE_IFREG);
+  }
   member.mtime = archive_entry_mtime(entry_);
   member.folder = archive_entry_filetype(entry_) == AE_IFDIR;
   member.size = archive_entry_size_is_set(entry_) ? static_cast<uint64_t>(archive_entry_size(entry_)) : 0;

@@ -1,6 +1,6 @@
 // Corners of the formats that other programs write or read: LHA level-2
 // headers without their optional CRC, empty LZMA members in a ZIP, and ar
-// archives with long names or files in folders.
+// archives with long names, files in folders, or GNU ar's tables.
 #include <filesystem>
 #include <string>
 
@@ -71,6 +71,16 @@ TEST_F(ArchiveFormats, ArArchivesHoldLongNamesAndRefuseFolders) {
   const std::string error =
       SjisToUtf8(ErrorOf(CommandId::Pack, {Jp(Path("a/sub/y.o") + "\r\n" + Path("a/x.o")), Arg("dir.a")}));
   EXPECT_NE(error.find("ar 書庫はフォルダを持てない"), std::string::npos) << error;
+}
+
+TEST_F(ArchiveFormats, GnuArArchivesWithSymbolAndNameTablesAreRead) {
+  if (!HaveTool("ar") || !HaveTool("cc")) GTEST_SKIP() << "binutils or cc is not installed";
+  WriteBytes(Path("src/a_rather_long_object_name.c"), "int a_rather_long_symbol(void) { return 1; }\n");
+  ASSERT_EQ(RunTool("cd '" + Path("src") + "' && cc -c a_rather_long_object_name.c && "
+                    "printf short > s.o && ar rcs ../gnu.a a_rather_long_object_name.o s.o").status, 0);
+  ASSERT_EQ(Unpack("gnu.a", "out"), "");
+  EXPECT_EQ(ReadBytes(Path("out/a_rather_long_object_name.o")), ReadBytes(Path("src/a_rather_long_object_name.o")));
+  EXPECT_EQ(ReadBytes(Path("out/s.o")), "short");
 }
 
 }  // namespace
