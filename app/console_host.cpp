@@ -79,7 +79,7 @@ void TConsoleHost::HandOver() {
   std::string error;
   const auto takeOver = WindowModuleEntry<TTakeOverRun>("NuraTakeOverRun", error);
   if (!takeOver) {
-    RaiseScriptError(*running_, SJ("ウィンドウを使えません。") + "(" + error + ")");
+    RaiseScriptError(*running_, SJ("ウィンドウを使えません。") + "(" + Utf8ToSjis(error) + ")");
   }
   handedOver_ = true;
   SetWindowSystemLoader(nullptr);

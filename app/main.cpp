@@ -1,6 +1,9 @@
 // The program: finds its script and runs it. With a display it runs in the
 // main window of the window module; without one, in console mode, it runs
-// the script without Qt's GUI libraries until the script needs them.
+// the script without Qt's GUI libraries until the script needs them. Where
+// the window module cannot be loaded (a copy of the program on a machine
+// without the program installed, a module refused as unsafe), it says why
+// and runs in console mode.
 #include <cstdio>
 #include <string>
 
@@ -24,22 +27,19 @@ int RunInConsole(int argc, char** argv) {
   return nura::RunFailed() ? 1 : status;
 }
 
-int RunInWindow(int argc, char** argv) {
-  std::string error;
-  const auto windowMain =
-      reinterpret_cast<nura::TWindowMain>(nura::ProgramModuleSymbol(nura::kWindowModule, "NuraWindowMain", error));
-  if (!windowMain) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  return windowMain(argc, argv);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   nura::TakePlatformOption(argc, argv);
   nura::ChooseQtPlatform();
-  if (!nura::WillBeConsoleMode()) return RunInWindow(argc, argv);
+  if (const std::optional<int> answered = nura::SettleProgram(argc, argv)) return *answered;
+  if (!nura::WillBeConsoleMode()) {
+    std::string error;
+    const auto windowMain =
+        reinterpret_cast<nura::TWindowMain>(nura::ProgramModuleSymbol(nura::kWindowModule, "NuraWindowMain", error));
+    if (windowMain) return windowMain(argc, argv);
+    std::fprintf(stderr, "ウィンドウを使えません。(%s)\n", error.c_str());
+    nura::UseConsoleMode();
+  }
   return RunInConsole(argc, argv);
 }

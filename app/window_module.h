@@ -1,4 +1,4 @@
-// The window module, libnura_window.so beside the executable: Qt's GUI
+// The window module, libnura_window.so in the module folder: Qt's GUI
 // application, the main window and the command families that show or draw.
 // With a display the program runs in it from the start; in console mode a
 // script starts without it, and the first command or question that needs a

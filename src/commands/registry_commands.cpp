@@ -60,6 +60,10 @@ void RegOpen(TNuraEngine& engine, CommandId id) {
   const std::string rootText = TrimText(PopText(engine));
   auto& slot = StreamStateOf(engine).registry;
   if (!slot) slot = std::make_unique<TRegistry>();
+  if (const std::string problem = slot->StoreProblem(); !problem.empty()) {
+    slot.reset();
+    RaiseScriptError(engine, SJ("レジストリを使えません。(") + Utf8ToSjis(problem) + ")");
+  }
   int32_t root = -1;
   if (!ParsePlainInteger(rootText, root) || root < 0 ||
       !slot->SetRootKey(0x80000000u + static_cast<uint32_t>(root)) || !slot->OpenKey(path, true)) {

@@ -162,6 +162,12 @@ bool ReadProgramImage(const std::string& programFileName, std::string& image) {
   return f.Read(0, image.data(), image.size());
 }
 
+bool CarriesAppendedData(const std::string& programFileName) {
+  FileReader f(ScriptPathToNative(programFileName));
+  const std::optional<uint64_t> end = ImageEnd(f);
+  return end && *end < f.Size();
+}
+
 bool FindAppendedData(const std::string& programFileName, std::string& data) {
   FileReader f(ScriptPathToNative(programFileName));
   const std::optional<uint64_t> end = ImageEnd(f);

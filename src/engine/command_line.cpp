@@ -42,6 +42,10 @@ void TCommandLine::Parse(const std::vector<std::string>& arguments) {
       if (level == "low") securityLevel = 0;
       else if (level == "mid") securityLevel = 1;
       else if (level == "high") securityLevel = 2;
+    } else if ((sw == "--help" || sw == "-h") && scriptIndex < 0) {
+      help = true;
+    } else if (sw == "--version" && scriptIndex < 0) {
+      version = true;
     }
     // "-run" and anything else beginning with "-" are ignored here.
   }

@@ -24,6 +24,8 @@ struct TCommandLine {
   std::string resourceFile;        // "-resource FILE" or "-resourcecopy FILE"
   bool resourceOwned = false;      // "-resourcecopy": the file is a copy made for us
   int securityLevel = -1;          // "-security low|mid|high": 0, 1, 2; -1 when not given
+  bool help = false;               // "--help" or "-h" before the script name
+  bool version = false;            // "--version" before the script name
 
   // Reads the arguments once, left to right.
   void Parse(const std::vector<std::string>& arguments);

@@ -102,6 +102,10 @@ const std::string& MixContainerKey();
 // image starting with "M") into `data`; false when there is none.
 bool FindAppendedData(const std::string& programFileName, std::string& data);
 
+// True when a block is appended behind the program file's image (a packed
+// program, a self-extractor), without reading the block.
+bool CarriesAppendedData(const std::string& programFileName);
+
 // The program file's image without any block appended behind it; false
 // when the file cannot be read or is neither an ELF nor a PE image.
 bool ReadProgramImage(const std::string& programFileName, std::string& image);

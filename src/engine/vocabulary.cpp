@@ -68,7 +68,8 @@ const std::vector<BuiltinVariable>& BuiltinVariables() {
   return variables;
 }
 
-std::string ProgramVersionText() { return "1.0.0"; }
+// The version CMake gives the project.
+std::string ProgramVersionText() { return NURA_VERSION; }
 
 std::string ProgramLastUpdateText() { return "2026/12/08"; }
 

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <cmath>
-#include <filesystem>
+#include <cstdio>
 
 #include "engine/command_api.h"
 #include "engine/command_line.h"
@@ -20,6 +20,7 @@
 #include "gui/debug_window.h"
 #include "gui/objects/gui_object.h"
 #include "platform/gui/qt_sjis.h"
+#include "platform/program_module.h"
 #include "platform/sjis.h"
 
 namespace nura {
@@ -76,10 +77,13 @@ void TfrmNura::FormCreate(bool fresh) {
   AttachMainWindowObject(*engine_);
 }
 
+// The plug-ins of the program's module folder (program_module.h), never
+// those beside a copy of the program; one refused as unsafe is named on
+// standard error.
 void TfrmNura::LoadCodecPlugins() {
-  const std::string program = ProgramCommandLine().programPath;
-  if (codecs_ && !program.empty()) {
-    codecs_->LoadPlugins(std::filesystem::path(program).parent_path().string() + "/");
+  if (!codecs_) return;
+  for (const std::string& refused : codecs_->LoadPlugins(ProgramModuleFolder())) {
+    std::fprintf(stderr, "画像プラグインを読み込みません。(%s)\n", refused.c_str());
   }
 }
 

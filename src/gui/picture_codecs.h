@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gui/bitmap.h"
 
@@ -17,8 +18,9 @@ class TPictureHost;
 class TPictureCodecs {
  public:
   virtual ~TPictureCodecs() = default;
-  // Loads the image-import plug-ins of a native folder (once, at start).
-  virtual void LoadPlugins(const std::string& nativeFolder) = 0;
+  // Loads the image-import plug-ins of a native folder (once, at start);
+  // why a plug-in was refused as unsafe (UTF-8), one reason each.
+  virtual std::vector<std::string> LoadPlugins(const std::string& nativeFolder) = 0;
   // A picture by name: a file, "クリップボード" or an image object.
   virtual TBitmap LoadPicture(TPictureHost& window, const std::string& name) = 0;
   // Writes the picture of object `objectName` to `fileName` (or the

@@ -48,7 +48,9 @@ const std::string& ClipboardName() {
 
 class TImageCodecs : public TPictureCodecs {
  public:
-  void LoadPlugins(const std::string& nativeFolder) override { spi_.LoadPlugins(nativeFolder); }
+  std::vector<std::string> LoadPlugins(const std::string& nativeFolder) override {
+    return spi_.LoadPlugins(nativeFolder);
+  }
   TBitmap LoadPicture(TPictureHost& form, const std::string& name) override;
   void SavePicture(TPictureHost& form, const std::string& objectName, const std::string& fileName,
                    bool confirm) override;

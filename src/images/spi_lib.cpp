@@ -14,7 +14,9 @@
 #include "images/dib_format.h"
 #include "images/graphic_errors.h"
 #include "platform/file_io.h"
+#include "platform/program_module.h"
 #include "platform/sjis.h"
+#include "platform/trusted_path.h"
 
 namespace nura {
 namespace {
@@ -51,17 +53,26 @@ std::string PluginInfoText(SpiGetPluginInfo getInfo, int number) {
   return buffer;
 }
 
-void TSpiLib32::LoadPlugins(const std::string& folder) {
+std::vector<std::string> TSpiLib32::LoadPlugins(const std::string& folder) {
   PFilter.clear();
-  std::vector<std::string> names;
+  std::vector<std::string> names, refused;
   std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return refused;
+  if (std::string problem = OthersCanChange(fs::canonical(folder, ec).string()); !problem.empty()) {
+    refused.push_back(problem);
+    return refused;
+  }
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->is_regular_file(ec) && IsPluginName(it->path())) names.push_back(it->path().string());
   }
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) LoadPlugin(name, folder);
+  for (const std::string& name : names) {
+    if (std::string problem = CodeFileProblem(name); !problem.empty()) refused.push_back(problem);
+    else LoadPlugin(fs::canonical(name, ec).string(), folder);
+  }
   PicPlugInList.clear();
   for (const TSpiPlugin& plugin : pictures_) PicPlugInList.push_back(PluginInfoText(plugin.GetPluginInfo, 1));
+  return refused;
 }
 
 bool TSpiLib32::LoadPlugin(const std::string& path, const std::string& folder) {

@@ -40,8 +40,10 @@ class TSpiLib32 {
 
   // Loads every "*.SPI" file (any case) of a native folder ending in "/",
   // in name order; a file that does not load, lacks GetPluginInfo or
-  // reports another API version than "00IN" is dropped silently.
-  void LoadPlugins(const std::string& folder);
+  // reports another API version than "00IN" is dropped silently. A file or
+  // folder that another user owns or may write is never loaded: the
+  // reasons (UTF-8) are returned.
+  std::vector<std::string> LoadPlugins(const std::string& folder);
   void FreePlugins();
   // True when a plug-in's patterns name the extension of `fileName`.
   bool ExtensionSupported(const std::string& fileName) const;

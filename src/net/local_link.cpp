@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/sjis.h"
 #include "platform/system_info.h"
+#include "platform/trusted_path.h"
 #include "platform/window_system.h"
 
 namespace nura {
@@ -30,24 +31,12 @@ namespace {
 constexpr int kConnectWaitMs = 500;    // for a place in a busy server's queue
 constexpr int kListenBacklog = 50;
 constexpr int kProgramStartMs = 10000;  // how long a started program may take to serve
-constexpr size_t kMaxSocketName = 90;   // socket paths are limited to 107 bytes
-
-// True when `folder` is a directory (not a link) of this user that nobody
-// else may enter, after making it so where it is ours.
-bool PrivateFolder(const std::string& folder) {
-  ::mkdir(folder.c_str(), 0700);
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
-    return false;
-  }
-  if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
-  return true;
-}
+constexpr size_t kMaxSocketPath = 107;  // what sockaddr_un holds before its final 0
 
 // A file name for the pair: lower-cased, bytes other than letters, digits,
-// "_", "-" and "." written as "%XX"; a name too long for a socket path is
-// replaced by a hash of it.
-std::string SocketName(const std::string& service, const std::string& topic) {
+// "_", "-" and "." written as "%XX"; a name longer than `room` is replaced
+// by a hash of it.
+std::string SocketName(const std::string& service, const std::string& topic, size_t room) {
   const std::string lowService = ToLowerCase(service);
   const std::string pair = lowService + "@" + ToLowerCase(topic);
   std::string name;
@@ -63,7 +52,7 @@ std::string SocketName(const std::string& service, const std::string& topic) {
       name += hex;
     }
   }
-  if (name.size() <= kMaxSocketName) return name;
+  if (name.size() <= room) return name;
   uint64_t hash = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : pair) hash = (hash ^ c) * 1099511628211ull;
   char text[24];
@@ -189,32 +178,40 @@ TRequest TakeRequest(std::string& buffer, std::string& macro) {
 
 namespace {
 
-// Where the socket files belong, made or not.
+// Where the socket files belong, made or not: "nurasera-dde" in the runtime
+// folder ($XDG_RUNTIME_DIR) when that is a folder of this user's that no
+// other user can change, else in the user's cache folder. Never a fixed
+// name in a shared folder such as /tmp, which another user could take
+// first.
 std::string LinkFolderName() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat info {};
-  if (runtime && *runtime == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (runtime && *runtime == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
+      info.st_uid == ::getuid() && OthersCanChange(runtime).empty()) {
     return std::string(runtime) + "/nurasera-dde";
   }
-  return "/tmp/nurasera-dde-" + std::to_string(::getuid());
+  return UserCacheFolder() + "/nurasera-dde";
 }
 
 }  // namespace
 
 std::string LocalLinkFolder() {
   const std::string folder = LinkFolderName();
-  return PrivateFolder(folder) ? folder : std::string();
+  return MakeOwnPrivateFolder(folder).empty() ? folder : std::string();
 }
 
 std::string LocalLinkFolderProblem() {
   const std::string folder = LinkFolderName();
-  if (PrivateFolder(folder)) return {};
+  const std::string problem = MakeOwnPrivateFolder(folder);
+  if (problem.empty()) return {};
   struct stat info {};
   const std::string quoted = SJ("\"") + NativePathToScript(folder) + SJ("\"");
   if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     return SJ("通信用のフォルダ") + quoted + SJ("を作れません。");
   }
-  if (info.st_uid == ::getuid()) return SJ("通信用のフォルダ") + quoted + SJ("を自分専用にできません。");
+  if (info.st_uid == ::getuid()) {
+    return SJ("通信用のフォルダ") + quoted + SJ("を自分専用にできません。(") + Utf8ToSjis(problem) + ")";
+  }
   const struct passwd* owner = ::getpwuid(info.st_uid);
   const std::string name = owner ? Utf8ToSjis(owner->pw_name) : std::to_string(info.st_uid);
   return SJ("通信用のフォルダ") + quoted + SJ("は別の利用者\"") + name + SJ("\"のものなので使えません。");
@@ -223,7 +220,8 @@ std::string LocalLinkFolderProblem() {
 std::string LocalLinkPath(const std::string& service, const std::string& topic) {
   const std::string folder = LocalLinkFolder();
   if (folder.empty()) return {};
-  return folder + "/" + SocketName(service, topic);
+  const size_t room = folder.size() + 1 < kMaxSocketPath ? kMaxSocketPath - folder.size() - 1 : 0;
+  return folder + "/" + SocketName(service, topic, room);
 }
 
 std::string OwnServiceName() {

@@ -22,8 +22,9 @@ namespace nura {
 constexpr uint32_t kMaxLinkMacro = 1024 * 1024;
 
 // The folder of the socket files: "nurasera-dde" in the runtime folder
-// ($XDG_RUNTIME_DIR), else "/tmp/nurasera-dde-<uid>"; made with mode 0700
-// on first use. Empty when it cannot be made private to the user.
+// ($XDG_RUNTIME_DIR, when it is the user's own and no other user can
+// change it), else in the user's cache folder ($XDG_CACHE_HOME, ~/.cache);
+// made with mode 0700 on first use. Empty when it cannot be made private to the user.
 std::string LocalLinkFolder();
 
 // Why LocalLinkFolder() is empty, naming the folder (and its owner when it

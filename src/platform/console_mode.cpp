@@ -26,6 +26,8 @@ void ChooseQtPlatform() {
   if (!hasDisplay && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+void UseConsoleMode() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+
 bool WillBeConsoleMode() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (!platform) return false;

@@ -12,6 +12,10 @@ void TakePlatformOption(int& argc, char** argv);
 // when neither DISPLAY nor WAYLAND_DISPLAY is set.
 void ChooseQtPlatform();
 
+// Before the application object exists: console mode from now on (Qt's
+// offscreen platform), whatever display there is.
+void UseConsoleMode();
+
 // Before the application object exists: true when the chosen platform is
 // offscreen or minimal.
 bool WillBeConsoleMode();

@@ -12,6 +12,8 @@
 
 #include "platform/file_io.h"
 #include "platform/sjis.h"
+#include "platform/system_info.h"
+#include "platform/trusted_path.h"
 
 namespace nura {
 
@@ -102,14 +104,20 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 // An exclusive lock on a file beside the store, held for one operation so
 // that two programs never interleave their read-modify-write.
+std::string StoreFolderProblem(const std::string& storePath) {
+  return MakeOwnPrivateFolder(fs::path(storePath).parent_path().string());
+}
+
 class TStoreLock {
  public:
+  // Only in the store's own private folder: a folder of another user's, or
+  // one that others may change, is never read or written.
   explicit TStoreLock(const std::string& storePath) {
-    std::error_code ec;
-    fs::create_directories(fs::path(storePath).parent_path(), ec);
-    fd_ = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (!StoreFolderProblem(storePath).empty()) return;
+    fd_ = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
   }
+  bool Held() const { return fd_ >= 0; }
   ~TStoreLock() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -143,17 +151,9 @@ uint32_t TRegistryValue::AsDWord() const {
 
 TRegistryStore::TRegistryStore(std::string nativeFile) : path_(std::move(nativeFile)) {}
 
-std::string TRegistryStore::DefaultPath() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.config";
-  } else {
-    base = "/tmp";
-  }
-  return base + "/nurasera/registry";
-}
+std::string TRegistryStore::DefaultPath() { return UserConfigFolder() + "/nurasera/registry"; }
+
+std::string TRegistryStore::Problem() const { return StoreFolderProblem(path_); }
 
 bool TRegistryStore::Load(TKeys& keys) const {
   keys.clear();
@@ -199,8 +199,6 @@ bool TRegistryStore::Save(const TKeys& keys) const {
               ToHex(value.data) + "\n";
     }
   }
-  std::error_code ec;
-  fs::create_directories(fs::path(path_).parent_path(), ec);
   return WriteFileAtomically(path_, text);
 }
 
@@ -208,7 +206,7 @@ template <class Change>
 bool TRegistryStore::Modify(Change change) {
   TStoreLock lock(path_);
   TKeys keys;
-  if (!Load(keys)) return false;
+  if (!lock.Held() || !Load(keys)) return false;
   if (!change(keys)) return false;
   return Save(keys);
 }
@@ -228,14 +226,14 @@ bool TRegistryStore::CreateKey(const std::string& key) {
 bool TRegistryStore::KeyExists(const std::string& key) const {
   TStoreLock lock(path_);
   TKeys keys;
-  return Load(keys) && keys.count(Fold(JoinKey(SplitKey(key), SIZE_MAX))) > 0;
+  return lock.Held() && Load(keys) && keys.count(Fold(JoinKey(SplitKey(key), SIZE_MAX))) > 0;
 }
 
 std::optional<TRegistryValue> TRegistryStore::ReadValue(const std::string& key,
                                                          const std::string& name) const {
   TStoreLock lock(path_);
   TKeys keys;
-  if (!Load(keys)) return std::nullopt;
+  if (!lock.Held() || !Load(keys)) return std::nullopt;
   const auto it = keys.find(Fold(JoinKey(SplitKey(key), SIZE_MAX)));
   if (it == keys.end()) return std::nullopt;
   const std::string folded = Fold(name);
@@ -302,7 +300,7 @@ std::vector<std::string> TRegistryStore::SubKeyNames(const std::string& key) con
   TStoreLock lock(path_);
   TKeys keys;
   std::vector<std::string> names;
-  if (!Load(keys)) return names;
+  if (!lock.Held() || !Load(keys)) return names;
   const std::string parentPath = JoinKey(SplitKey(key), SIZE_MAX);
   const std::string folded = Fold(parentPath);
   const size_t depth = SplitKey(parentPath).size();

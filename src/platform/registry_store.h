@@ -33,9 +33,14 @@ class TRegistryStore {
   explicit TRegistryStore(std::string nativeFile = DefaultPath());
 
   // $XDG_CONFIG_HOME/nurasera/registry (~/.config when the variable is
-  // unset or not absolute).
+  // unset or not absolute; without HOME, the home folder of the user's
+  // account). The store's folder is private to the user (mode 0700): a
+  // store whose folder is another user's, or that others could change, is
+  // neither read nor written.
   static std::string DefaultPath();
   const std::string& Path() const { return path_; }
+  // Why the store cannot be used (its folder, UTF-8); empty when it can.
+  std::string Problem() const;
 
   // Creates the key and the keys above it; false when the file cannot be
   // written or the path is empty.
@@ -83,6 +88,8 @@ class TRegistry {
   bool HasOpenKey() const { return open_; }
   // The open key's path below the root, as given to OpenKey.
   const std::string& CurrentPath() const { return currentPath_; }
+  // Why the store cannot be used (UTF-8); empty when it can.
+  std::string StoreProblem() const { return store_.Problem(); }
 
   std::optional<TRegistryValue> ReadValue(const std::string& name) const;
   bool WriteValue(const std::string& name, const TRegistryValue& value);

@@ -82,6 +82,10 @@ uint32_t OffscreenColour(int index) {
 
 }  // namespace
 
+std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserCacheFolder() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
+
 std::string ProgramFilePath() {
   static const std::string path = [] {
     std::error_code error;

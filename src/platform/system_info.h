@@ -27,6 +27,15 @@ enum class SystemFolder {
 
 std::string SystemFolderPath(SystemFolder folder);
 
+// The user's configuration folder: $XDG_CONFIG_HOME when absolute, else
+// .config in the home folder ($HOME, else the home of the user's account).
+// Native, without a trailing "/".
+std::string UserConfigFolder();
+
+// The user's cache folder: $XDG_CACHE_HOME when absolute, else .cache in
+// the home folder. Native, without a trailing "/".
+std::string UserCacheFolder();
+
 // The running program's file (native), or empty when it cannot be found.
 std::string ProgramFilePath();
 

@@ -12,12 +12,17 @@
 namespace nura::test {
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
-                         const std::string& input, const std::string& exe) {
+                         const std::string& input, const std::string& exe,
+                         const std::map<std::string, std::string>& environment) {
   QProcess process;
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const auto& [name, value] : environment) {
+    if (value.empty()) env.remove(QString::fromStdString(name));
+    else env.insert(QString::fromStdString(name), QString::fromStdString(value));
+  }
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(QString::fromStdString(cwd));
   const std::string program = exe.empty() ? std::string(NURA_BIN_DIR) + "/nurasera" : exe;

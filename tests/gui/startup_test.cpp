@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/filemix.h"
+#include "engine/vocabulary.h"
 #include "common/run_program.h"
 
 namespace nura {
@@ -147,6 +148,33 @@ TEST_F(Startup, PackedFilesLeaveNothingInTheTemporaryFolder) {
   for (const auto& entry : std::filesystem::directory_iterator(temp)) {
     if (entry.path().filename().string().rfind("runtime-", 0) != 0) ADD_FAILURE() << "left: " << entry.path();
   }
+}
+
+// "--help", "-h" and "--version" before the script name answer and end;
+// after it they are the script's arguments, and a packed program's command
+// line is its script's.
+TEST_F(Startup, HelpAndVersionBeforeTheScriptName) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"-debug", "-H"}, {"--help", "none.nrs"}}) {
+    const auto r = test::RunProgram(args, dir_);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.err, "") << args[0];
+    EXPECT_EQ(r.out.rfind("使い方: nurasera [スイッチ...] [スクリプト.nrs]", 0), 0u) << r.out;
+    for (const char* sw : {"\n  -debug ", "\n  -linestop ", "\n  -runtime ファイル ", "\n  -run ",
+                           "\n  -resource ファイル ", "\n  -security low|mid|high "}) {
+      EXPECT_NE(r.out.find(sw), std::string::npos) << sw;
+    }
+  }
+  auto r = test::RunProgram({"--version"}, dir_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "nurasera " + ProgramVersionText() + " (" + ProgramLastUpdateText() + ")\n");
+  test::WriteSjisFile(dir_ + "/args.nrs", "コマンドライン引数を言う\r\n");
+  r = test::RunProgram({"args.nrs", "-h", "--version"}, dir_);
+  EXPECT_EQ(r.out, "args.nrs\n-h\n--version\n");
+  const std::string exe = MakePackedProgram(dir_, MakeContainer(dir_, "「梱包」と言う\r\n"));
+  r = test::RunProgram({"--help"}, dir_, "", exe);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "梱包\n");
 }
 
 TEST_F(Startup, ResourceFileIsReadAndKept) {

@@ -22,6 +22,7 @@
 #include "platform/gui/clipboard_image.h"
 #include "platform/file_io.h"
 #include "platform/native_path.h"
+#include "platform/program_module.h"
 #include "platform/sjis.h"
 #include "common/qt_app.h"
 #include "common/run_program.h"
@@ -280,10 +281,10 @@ TEST_F(ImageCommands, IconExtractionFromProgramAndIconFiles) {
 }
 
 TEST_F(ImageCommands, PluginsDecodeOtherFormats) {
-  // The plug-ins of the program's folder load when the window starts.
+  // The plug-ins of the program's module folder load when the window starts.
   fs::create_directory(Path("program"));
   fs::copy_file(NURA_SPI_TINY, Path("program/tiny.spi"));
-  ProgramCommandLine().programPath = Path("program/nurasera");
+  SetProgramModuleFolder(Path("program/"));
   form = std::make_unique<TfrmNura>(true);
   form->eventDoTimer();
   std::ofstream(Path("a.TINY")) << std::string("TINY\0\0\xFF\0\xFF\0\0\0\0\1\1\0", 16);

@@ -120,15 +120,19 @@ TEST_F(DdeProgramTest, TheEditorAsksForTheLineAndEndsTheProgram) {
 // copy of the program named "server", whose default script serves topic
 // "t" and saves what arrives. A program that cannot start gives no link.
 TEST_F(DdeProgramTest, SendingStartsTheDdeProgram) {
-  const std::string server = folder + "/server";
+  // A copy of the program installed as the program is: its window module
+  // in lib/nurasera beside bin/.
+  const std::string server = folder + "/bin/server";
+  std::filesystem::create_directories(folder + "/bin");
+  std::filesystem::create_directories(folder + "/lib/nurasera");
   std::filesystem::copy_file(std::string(NURA_BIN_DIR) + "/nurasera", server);
-  // A copy of the program serves with the window module beside it.
-  std::filesystem::copy_file(std::string(NURA_BIN_DIR) + "/libnura_window.so", folder + "/libnura_window.so");
+  std::filesystem::copy_file(std::string(NURA_BIN_DIR) + "/../lib/nurasera/libnura_window.so",
+                             folder + "/lib/nurasera/libnura_window.so");
   WriteSjisFile(server + ".nrs",
                 "「受け」を呼ぶ「t」というDDEサーバー作成\n"
                 "待機\n"
                 "*受け\n"
-                "DDE文字列を「" + folder + "/got.txt」へ保存\n"
+                "DDE文字列を「" + folder + "/bin/got.txt」へ保存\n"
                 "終わり\n");
   ProgramResult result = RunScript("DDEファイル名=「" + server + "」\n"
                                    "「server」の「t」に「起こした」をDDE送信\n"
@@ -138,7 +142,7 @@ TEST_F(DdeProgramTest, SendingStartsTheDdeProgram) {
   std::string got;
   for (int i = 0; i < 200 && got.empty(); ++i) {
     usleep(50 * 1000);
-    got = ReadFile(folder + "/got.txt");
+    got = ReadFile(folder + "/bin/got.txt");
   }
   EXPECT_EQ(got, SJ("起こした\r\n"));
 

@@ -16,6 +16,7 @@
 #include "platform/sjis.h"
 #include "common/qt_app.h"
 #include "common/run_program.h"
+#include "common/second_user.h"
 
 namespace nura::test {
 namespace {
@@ -75,6 +76,42 @@ TEST_F(LocalLinkTest, AFolderThatCannotBeOursIsNamedWithItsOwner) {
             "通信用のフォルダ\"" + folder + "\"は別の利用者\"54321\"のものなので使えません。");
   TLocalLinkServer server;
   EXPECT_FALSE(server.Listen("svc", "topic", [](const std::string&) {}));
+}
+
+// Without a runtime folder of the user's own, the links live in a private
+// folder under the home, whatever another user made first under /tmp.
+TEST_F(LocalLinkTest, WithoutARuntimeFolderTheLinksLiveUnderTheHome) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", folder_.c_str(), 1);
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string expected = folder_ + "/.cache/nurasera-dde";
+  const std::optional<TSecondUser> second = SecondUser();
+  const std::string squatted = "/tmp/nurasera-dde-" + std::to_string(getuid());
+  bool planted = false;
+  if (second) planted = AsSecondUser(*second, [&] { return mkdir(squatted.c_str(), 0777) == 0; });
+  EXPECT_EQ(LocalLinkFolder(), expected);
+  struct stat info {};
+  ASSERT_EQ(stat(expected.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  std::vector<std::string> received;
+  {
+    TLocalLinkServer server;
+    ASSERT_TRUE(server.Listen("svc", "topic", [&](const std::string& m) { received.push_back(m); }));
+    EXPECT_EQ(LocalLinkPath("svc", "topic").rfind(expected + "/", 0), 0u);
+    EXPECT_EQ(ExecuteLinkMacro("svc", "topic", "x", 5000), TLinkResult::Accepted);
+  }
+  EXPECT_EQ(received, std::vector<std::string>{"x"});
+  // A runtime folder that others may write is not used either.
+  const std::string open = folder_ + "/open";
+  mkdir(open.c_str(), 0777);
+  chmod(open.c_str(), 0777);
+  setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
+  EXPECT_EQ(LocalLinkFolder(), expected);
+  if (planted) rmdir(squatted.c_str());
+  if (home) setenv("HOME", savedHome.c_str(), 1);
+  if (!second) GTEST_SKIP() << "the squatting second user needs root (useradd); the rest ran";
 }
 
 TEST_F(LocalLinkTest, ALiveServerKeepsItsPairAndAStaleFileIsReplaced) {

@@ -1,13 +1,18 @@
 #include "platform/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/sjis.h"
 #include "common/run_program.h"
+#include "common/second_user.h"
 
 namespace nura {
 namespace {
@@ -95,6 +100,58 @@ TEST_F(RegistryStoreTest, RegistryKeyUnderNumberedRoots) {
   ASSERT_TRUE(reg.WriteValue("n", TRegistryValue::FromString("1")));
   TRegistryStore store(StorePath());
   EXPECT_EQ(store.ReadValue("HKEY_CURRENT_USER\\Software\\Test", "n")->data, "1");
+}
+
+// Without HOME the store lies in the home folder of the user's account,
+// never under a fixed name in the shared /tmp.
+TEST_F(RegistryStoreTest, WithoutHomeTheStoreIsInTheAccountsHome) {
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedXdg = xdg ? xdg : "";
+  unsetenv("HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(TRegistryStore::DefaultPath(), std::string(user->pw_dir) + "/.config/nurasera/registry");
+  if (home) setenv("HOME", saved.c_str(), 1);
+  if (xdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+}
+
+// The store's folder is made private to the user; one that a second user
+// made first in a shared folder, with a store of theirs in it, is neither
+// read nor written, and the reason names them.
+TEST_F(RegistryStoreTest, AFolderOfAnotherUserIsNeitherReadNorWritten) {
+  const std::string key = "HKEY_CURRENT_USER\\Software\\mail";
+  {
+    TRegistryStore own(StorePath());
+    ASSERT_TRUE(own.WriteValue(key, "password", TRegistryValue::FromString("secret")));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "/nurasera").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+  const std::optional<test::TSecondUser> second = test::SecondUser();
+  if (!second) GTEST_SKIP() << "needs root to make a second user (useradd) who squats the store";
+  const std::string shared = folder + "/shared";
+  std::filesystem::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(test::AsSecondUser(*second, [&] {
+    TRegistryStore theirs(shared + "/nurasera/registry");
+    if (!theirs.WriteValue(key, "server", TRegistryValue::FromString("their.example"))) return false;
+    return ::chmod((shared + "/nurasera").c_str(), 0777) == 0;
+  }));
+  const auto read = [&] {
+    std::ifstream in(shared + "/nurasera/registry", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string planted = read();
+  TRegistryStore squatted(shared + "/nurasera/registry");
+  EXPECT_EQ(squatted.Problem(), shared + "/nurasera: belongs to another user (nura-second)");
+  EXPECT_FALSE(squatted.ReadValue(key, "server"));
+  EXPECT_FALSE(squatted.WriteValue(key, "password", TRegistryValue::FromString("secret")));
+  EXPECT_FALSE(squatted.KeyExists(key));
+  EXPECT_EQ(read(), planted);
 }
 
 }  // namespace
