@@ -1,7 +1,7 @@
 # Convenience front end to CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench release fuzz clean deps
+.PHONY: all build run test bench release fuzz clean deps install uninstall deb
 
 all: build
 
@@ -14,6 +14,23 @@ build:
 
 run: deps build
 	build/bin/nurasera examples/hello.nrs
+
+# Installs under PREFIX (below DESTDIR when given): the program finds its
+# modules beside its installed bin/ folder.
+PREFIX ?= /usr/local
+install:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build build -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake --build build --target uninstall
+
+# The Debian package build-deb/nurasera_VERSION_ARCH.deb, for /usr.
+deb:
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DNURA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && cpack -G DEB
 
 test:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNURA_SANITIZE=ON >/dev/null
@@ -56,4 +73,4 @@ fuzz:
 	  build-fuzz/bin/$$n -max_total_time=$(FUZZ_TIME) -timeout=20 build-fuzz/corpus/$$n || exit 1; done
 
 clean:
-	rm -rf build build-asan build-bench build-release build-fuzz
+	rm -rf build build-asan build-bench build-release build-fuzz build-deb

@@ -76,6 +76,18 @@ TEST_F(SelfExtractor, ExtractsExactlyThePackedFilesWithAFolderArgument) {
   ExpectPacked(dir_ + "/out");
 }
 
+// Handed on to a machine or folder without the program installed, a
+// self-extractor runs without the program's modules: with a display it
+// says why it has no window and extracts in console mode.
+TEST_F(SelfExtractor, WithoutTheWindowModuleItSaysWhyAndExtractsInConsoleMode) {
+  Make("sfx.bin");
+  const ProgramResult run = RunProgram({dir_ + "/out"}, dir_, "", dir_ + "/sfx.bin",
+                                       {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":97"}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("ウィンドウを使えません。("), std::string::npos) << run.err;
+  ExpectPacked(dir_ + "/out");
+}
+
 TEST_F(SelfExtractor, AsksForTheFolderOnStandardInputWithTheCurrentFolderAsDefault) {
   Make("sfx.bin");
   fs::create_directories(dir_ + "/here");

@@ -1,0 +1,30 @@
+# Run by the target "uninstall": removes every file that the last install
+# wrote (install_manifest.txt of the build folder, below $DESTDIR when
+# that is set, as for the install), then the program's own folders once
+# they are empty.
+cmake_minimum_required(VERSION 3.25)
+
+set(manifest "${BUILD_DIR}/install_manifest.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to uninstall: ${manifest} is missing (run the install first)")
+endif()
+file(STRINGS "${manifest}" files)
+set(folders)
+foreach(listed ${files})
+  set(file "$ENV{DESTDIR}${listed}")
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  if(folder MATCHES "/nurasera$")
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder ${folders})
+  file(GLOB left "${folder}/*")
+  if(NOT left)
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()
