@@ -88,6 +88,22 @@ TEST_F(FileStateCommands, RegistryNeedsAnOpenKeyBeforeAsking) {
   EXPECT_EQ(Error(CommandId::RegReadDWord, {Text("n")}), SJ("レジストリが開かれていません。"));
 }
 
+// A store whose folder cannot be the user's own, or lies where others may
+// change it, is not used: opening says why.
+TEST_F(FileStateCommands, RegistryInAFolderOthersMayChangeIsRefusedClearly) {
+  const std::string open = folder + "/open";
+  std::filesystem::create_directories(open);
+  std::filesystem::permissions(open, std::filesystem::perms::all);
+  setenv("XDG_CONFIG_HOME", open.c_str(), 1);
+  EXPECT_EQ(Error(CommandId::RegOpen, {Text("1"), Text("Software")}),
+            SJ("レジストリを使えません。(") + open + ": other users may write to it)");
+  std::ofstream(folder + "/file") << "x";
+  setenv("XDG_CONFIG_HOME", (folder + "/file").c_str(), 1);
+  EXPECT_EQ(Error(CommandId::RegOpen, {Text("1"), Text("Software")}),
+            SJ("レジストリを使えません。(") + folder + "/file/nurasera: cannot be made a folder)");
+  EXPECT_TRUE(dialogs.asked.empty());
+}
+
 TEST_F(FileStateCommands, RegistryValuesOfEachTypeAndTheirConfirmations) {
   Call(CommandId::RegOpen, {Text("1"), Jp("Software\\ぬらせら")});
   EXPECT_TRUE(TRegistryStore().KeyExists(SJ("HKEY_CURRENT_USER\\Software\\ぬらせら")));
