@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "archive/archive_file.h"
 #include "archive/extract_folders.h"
@@ -233,32 +234,45 @@ class RacedBySecondUser : public ::testing::Test {
     for (int i = 0; i < kMembers; ++i) members_.push_back({"proj/d" + std::to_string(i) + "/.bashrc", "pwned"});
   }
   void TearDown() override {
+    // A test that failed half-way leaves its racer running: stop it, so the
+    // user can be removed.
+    if (racer_ > 0) StopRacer(racer_);
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
-  // Empties their folder between two runs.
+  // Empties their folder between two runs. The racer may still be moving
+  // folders aside while this reads, so a vanished entry is no failure.
   void Clear() {
-    for (const auto& entry : fs::directory_iterator(theirs_)) fs::remove_all(entry.path());
+    std::error_code ec;
+    for (int pass = 0; pass < 5 && !fs::is_empty(theirs_, ec); ++pass)
+      for (fs::directory_iterator it(theirs_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+      }
   }
   // The victim's home as it was; returns the members that landed inside.
   int ExpectHomeUntouchedAndCountLanded() {
     EXPECT_EQ(NamesIn(home_), std::set<std::string>{".bashrc"});
     EXPECT_EQ(ReadBytes(home_ + "/.bashrc"), "original");
     int landed = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(theirs_))
-      landed += entry.is_regular_file() && ReadBytes(entry.path().string()) == "pwned";
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(theirs_, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code gone;
+      landed += it->is_regular_file(gone) && ReadBytes(it->path().string()) == "pwned";
+    }
     return landed;
   }
 
   static constexpr int kMembers = 300;
   SecondUser user_;
+  pid_t racer_ = 0;
   std::string dir_, home_, shared_, theirs_;
   std::vector<Entry> members_;
 };
 
 TEST_F(RacedBySecondUser, UnpackingAZipIntoTheirFolderWritesNothingOutside) {
   WriteArchive(TBackendFormat::Zip, dir_ + "/a.zip", members_);
-  const pid_t racer = StartRacer(user_, theirs_, home_, 8);
+  racer_ = StartRacer(user_, theirs_, home_, 8);
   int landed = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (int round = 0; round < 20 && std::chrono::steady_clock::now() < until; ++round) {
@@ -271,7 +285,7 @@ TEST_F(RacedBySecondUser, UnpackingAZipIntoTheirFolderWritesNothingOutside) {
     landed += ExpectHomeUntouchedAndCountLanded();
     Clear();
   }
-  StopRacer(racer);
+  StopRacer(std::exchange(racer_, 0));
   EXPECT_GT(landed, 0);  // the extraction ran; the racer did not stop all of it
 }
 
@@ -286,9 +300,10 @@ TEST_F(RacedBySecondUser, ArjMembersPlacedInTheirFolderWriteNothingOutside) {
   WriteBytes(dir_ + "/list", list);
   const ToolResult made = RunTool("cd '" + dir_ + "/src' && arj a ../a.arj !../list");
   ASSERT_EQ(made.status, 0) << made.output;
-  const pid_t racer = StartRacer(user_, theirs_, home_, 8);
+  racer_ = StartRacer(user_, theirs_, home_, 8);
   int landed = 0;
-  for (int round = 0; round < 2; ++round) {
+  // Two rounds, more while the racer has won every member (a loaded machine).
+  for (int round = 0; round < 8 && (round < 2 || landed == 0); ++round) {
     TArchiveFile file;
     file.SetFileName(dir_ + "/a.arj");
     file.Options().c = 1;
@@ -298,7 +313,7 @@ TEST_F(RacedBySecondUser, ArjMembersPlacedInTheirFolderWriteNothingOutside) {
     landed += ExpectHomeUntouchedAndCountLanded();
     Clear();
   }
-  StopRacer(racer);
+  StopRacer(std::exchange(racer_, 0));
   EXPECT_GT(landed, 0);
 }
 
@@ -311,14 +326,15 @@ TEST_F(RacedBySecondUser, ASelfExtractorRunInTheSharedFolderWritesNothingOutside
   const ProgramResult made = RunProgram({"make.nrs"}, dir_);
   unsetenv("TMPDIR");
   ASSERT_EQ(made.status, 0) << made.err;
-  const pid_t racer = StartRacer(user_, theirs_, home_, 10);
+  racer_ = StartRacer(user_, theirs_, home_, 10);
   int landed = 0;
-  for (int round = 0; round < 2; ++round) {
+  // Two rounds, more while the racer has won every member (a loaded machine).
+  for (int round = 0; round < 8 && (round < 2 || landed == 0); ++round) {
     RunProgram({"-y", shared_}, shared_, "", dir_ + "/sfx.bin");
     landed += ExpectHomeUntouchedAndCountLanded();
     Clear();
   }
-  StopRacer(racer);
+  StopRacer(std::exchange(racer_, 0));
   EXPECT_GT(landed, 0);
 }
 
