@@ -24,6 +24,14 @@ const std::string& NoParticle() {
   return no;
 }
 
+// How much of the lent text `lent` a call read: up to the cursor while the
+// cursor stands in it; all of it when the call ended the run or took the
+// cursor into another text (a block it entered runs the rest from there).
+size_t ReadLength(const TextPos& cursor, const TextRef& lent) {
+  if (!cursor.p || cursor.text != lent) return lent->size();
+  return static_cast<size_t>(cursor.p - lent->c_str());
+}
+
 // Runs `body` and turns the evaluator's and scanners' plain errors into
 // ENura with the statement's file and line.
 template <class F>
@@ -210,9 +218,9 @@ class TOperandReader {
       base.cursor = saved;
       throw;
     }
-    const char* end = base.cursor.p;
-    cursor += end ? static_cast<size_t>(end - text->c_str()) : text->size();
-    if (end) base.cursor = saved;  // a call that ended the run keeps it ended
+    const bool ended = !base.cursor.p;
+    cursor += ReadLength(base.cursor, text);
+    if (!ended) base.cursor = saved;  // a call that ended the run keeps it ended
     TStrNum value = TStrNum::FromText(result);
     if (IsNumericText(result)) {
       value.is_number = true;

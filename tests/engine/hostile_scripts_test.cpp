@@ -60,5 +60,27 @@ TEST_F(EngineTest, EndInsideKeptStatements) {
   }
 }
 
+// A call form whose word enters a block (here "もし" read as an operand)
+// takes the cursor into the block's copy: the operand's reading goes on
+// only in the text the call form was given. The faulty reckoning showed
+// for some line lengths only, so the line is tried at a run of lengths
+// (AddressSanitizer checks the reads).
+TEST_F(EngineTest, CallFormThatEntersABlock) {
+  dialogs.choice = ErrorChoice::Continue;
+  for (int digits = 1; digits <= 40; ++digits) {
+    const std::string literal = "「" + std::string(static_cast<size_t>(digits), '9') + "」";
+    const std::string lines[] = {
+        "(もし(1400)がA超ならば(;(99" + literal +
+            ")を反);違えば設定;83の 標準偏差値;それと言う;もし回数>3ならば抜ける;「{1+2}」に入れる)\n",
+        "(もし(1)が1ならば(" + literal + "と言う);違えば「b」と言う;それと言う)\n「後」と言う\n",
+    };
+    for (const std::string& line : lines) {
+      dialogs.messages.clear();
+      ASSERT_TRUE(Run(line)) << line;
+      EXPECT_EQ(engine.NestedRunDepth(), 0) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nura::test
