@@ -1,7 +1,14 @@
 #include "platform/vector_state.h"
 
 #if defined(__x86_64__)
+// The header is C: clang's C++ has no _Bool (GCC's takes it as it stands).
+#if defined(__clang__)
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #endif
 
 namespace nura {
