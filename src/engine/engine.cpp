@@ -134,25 +134,30 @@ std::string TNuraEngine::SetHashResult(const THash& hash) {
 int TNuraEngine::CurrentLine() {
   TNuraBase& b = *base_;
   if (!b.cursor.p || !b.cursor.text) return b.line;
-  b.line = LineAtCursor().Apply(b.line, CursorInTopBlock());
+  b.line = LineAt(ReportedPosition()).Apply(b.line, CursorInTopBlock());
   return b.line;
 }
 
-const TNuraEngine::TLineAt& TNuraEngine::LineAtCursor() {
+const char* TNuraEngine::ReportedPosition() const {
+  const TextPos& cursor = base_->cursor;
+  const char* start = statementStart_;
+  if (!start || statementText_ != cursor.text.get()) return cursor.p;
+  return start >= cursor.text->c_str() && start <= cursor.p ? start : cursor.p;
+}
+
+const TNuraEngine::TLineAt& TNuraEngine::LineAt(const char* at) {
   TNuraBase& b = *base_;
   // What the text says of the position is read once per position.
-  const TPositionLines* known = lineCache_.Find(b.cursor.text, b.cursor.p);
+  const TPositionLines* known = lineCache_.Find(b.cursor.text, at);
   if (known && known->at) return *known->at;
   TPositionLines lines = known ? *known : TPositionLines{};
+  const TSourceLine line = LineOfPosition(*b.cursor.text, at);
   // Assigned rather than emplaced: clang does not count a nested struct with
   // member initializers as default-constructible inside its class.
   lines.at = TLineAt{};
-  TLineAt& at = *lines.at;
-  const char* p = b.cursor.p;
-  while (*p && *p != '\r' && *p != '\n') p += (IsSjisLead(static_cast<unsigned char>(*p)) && p[1]) ? 2 : 1;
-  at.breakFollows = *p != '\0';
-  at.line = nura::CurrentLine(*b.cursor.text, b.cursor.p, TLineAt::kHeld);
-  return *lineCache_.Store(b.cursor.text, b.cursor.p, std::move(lines))->at;
+  lines.at->fromMarker = line.fromMarker;
+  lines.at->line = line.line > 0 ? line.line : TLineAt::kHeld;
+  return *lineCache_.Store(b.cursor.text, at, std::move(lines))->at;
 }
 
 TNuraEngine::TLineEnd TNuraEngine::LineEndAtCursor() {

@@ -114,7 +114,8 @@ class TNuraEngine {
   }
 
   // ---- errors (engine.cpp) ----
-  // The line of the statement at the cursor (read from the line marker).
+  // The line where the statement at the cursor starts (read from the line
+  // markers).
   int CurrentLine();
   // "[エラー] file(N行目): text".
   std::string FormatErrorMessage(const std::string& text);
@@ -402,6 +403,13 @@ class TNuraEngine {
   RegistrationHook registration_;
   std::string resultKind_ = "s";
   int nestDepth_ = 0;
+  // Where the statement that the run loop runs started (the text by its
+  // address, never followed): errors name that statement's line.
+  const std::string* statementText_ = nullptr;
+  const char* statementStart_ = nullptr;
+  // The statement start, when it stands in the cursor's text before the
+  // cursor; else the cursor.
+  const char* ReportedPosition() const;
   std::vector<std::string> particles_;
   std::unordered_map<unsigned char, std::vector<const std::string*>> particleIndex_;
   uint64_t particleGeneration_ = 0;
@@ -485,18 +493,18 @@ class TNuraEngine {
     size_t length = 0;  // bytes from "(" to behind ")"
   };
   TPositionCache<TCapturedBlock> blockCache_;
-  // What CurrentLine reads of a position: whether a line break follows on
-  // its line, and the line its marker gives (kHeld: none, the line held).
-  // A line marker read is the same as a position with a break that gives
-  // the marker's line.
+  // What CurrentLine reads of a position: its line, and whether a marker
+  // gave it (else it was counted from the start of the text, which in a
+  // block's copy is not the file's; kHeld: no line, the line held). A line
+  // marker read is the same as a position whose marker gives its line.
   struct TLineAt {
     static constexpr int kHeld = -2;
-    bool breakFollows = false;
+    bool fromMarker = false;
     int line = kHeld;
     // The line after this position is read, from `line`; `heldByBlock`:
     // the cursor runs in the block of the top frame.
     int Apply(int line, bool heldByBlock) const {
-      return this->line != kHeld && (breakFollows || !heldByBlock) ? this->line : line;
+      return this->line != kHeld && (fromMarker || !heldByBlock) ? this->line : line;
     }
   };
   // Both are read once per position, each when first asked for.
@@ -515,7 +523,9 @@ class TNuraEngine {
   std::optional<TKeptLineEnd> ReadKeptLineEnd(const char* at, const char* from) const;
   // Passes a kept line end, as EndOfLine with nothing pushed.
   void PassKeptLineEnd(const char* at, const TKeptLineEnd& kept);
-  const TLineAt& LineAtCursor();
+  const TLineAt& LineAtCursor() { return LineAt(base_->cursor.p); }
+  // What CurrentLine reads of position `at` of the cursor's text.
+  const TLineAt& LineAt(const char* at);
   TLineEnd LineEndAtCursor();
   TLineEnd ReadLineEndAtCursor(const TPositionLines* known);
   // What the line end at `at` in `text` reads.

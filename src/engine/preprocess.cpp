@@ -225,33 +225,78 @@ int MarkerAt(const char* p, const char* end) {
 // behind it: one more than the marker before it, counting the line breaks
 // of a literal in between. Line ends and marker bytes are never trail
 // bytes, so the backward scan cannot land inside a character.
-int LastLineNumber(const char* begin, const char* cursor, const char* end) {
+TSourceLine LastLineNumber(const char* begin, const char* cursor, const char* end) {
   int breaks = 0;
   const char* p = cursor;
   for (;;) {
     while (p > begin && p[-1] != '\n' && p[-1] != '\r') --p;
-    if (p == begin) return breaks + 1;
+    if (p == begin) return {breaks + 1, false};
     int marker = MarkerAt(p, end);
-    if (marker >= 0) return marker + breaks + 1;
+    if (marker >= 0) return {marker + breaks + 1, true};
     ++breaks;
     --p;
     if (p > begin && *p == '\n' && p[-1] == '\r') --p;
   }
 }
 
+// Moves `p` over the literal that starts at `p` (a quote or a backquote)
+// as the pass reads it, to behind its close or to `end`; counts its line
+// breaks into `breaks`.
+const char* SkipLiteralCountingBreaks(const char* p, const char* end, int& breaks) {
+  const char quote = *p++;
+  while (p < end && *p != '\0') {
+    const char c = *p;
+    if (c == '\r' || c == '\n') {
+      ++breaks;
+      p += c == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+    } else if (c == quote) {
+      if (quote == '`' && p + 1 < end && p[1] == '`') {
+        p += 2;  // a doubled backquote stands for one
+      } else {
+        return p + 1;
+      }
+    } else if (c == '\\' && quote == '"' && p + 1 < end && p[1] != '\r' && p[1] != '\n') {
+      ++p;  // the escaped character neither closes nor breaks the literal
+      p += p + 1 < end && IsLead(static_cast<unsigned char>(*p)) ? 2 : 1;
+    } else {
+      p += p + 1 < end && IsLead(static_cast<unsigned char>(c)) ? 2 : 1;
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
-int CurrentLine(std::string_view text, const char* cursor, int heldLine) {
+TSourceLine LineOfPosition(std::string_view text, const char* cursor) {
   const char* begin = text.data();
   const char* end = begin + text.size();
-  if (!cursor || cursor < begin || cursor > end) return heldLine;
+  if (!cursor || cursor < begin || cursor > end) return {};
+  // Forward to the first line break outside a literal: its marker names
+  // that line; the breaks of literals passed on the way come before it.
+  int breaks = 0;
   const char* p = cursor;
-  while (p < end && *p != '\0' && *p != '\r' && *p != '\n')
-    p += p + 1 < end && IsLead(static_cast<unsigned char>(*p)) ? 2 : 1;
-  if (p >= end || *p == '\0') return LastLineNumber(begin, cursor, end);
-  while (p < end && (*p == '\r' || *p == '\n')) ++p;
-  int marker = MarkerAt(p, end);
-  return marker >= 0 ? marker : heldLine;
+  while (p < end && *p != '\0' && *p != '\r' && *p != '\n') {
+    if (*p == '`' && p + 1 < end && p[1] == '`') {
+      p += 2;  // a doubled backquote opens no literal
+    } else if (*p == '"' || *p == '`') {
+      p = SkipLiteralCountingBreaks(p, end, breaks);
+    } else {
+      p += p + 1 < end && IsLead(static_cast<unsigned char>(*p)) ? 2 : 1;
+    }
+  }
+  if (p < end && *p != '\0') {
+    while (p < end && (*p == '\r' || *p == '\n')) ++p;
+    const int marker = MarkerAt(p, end);
+    if (marker >= 0 && marker - breaks >= 1) return {marker - breaks, true};
+  }
+  // The last line, or a break whose marker is missing: counted back from
+  // the marker before the cursor.
+  return LastLineNumber(begin, cursor, end);
+}
+
+int CurrentLine(std::string_view text, const char* cursor, int heldLine) {
+  const TSourceLine line = LineOfPosition(text, cursor);
+  return line.line > 0 ? line.line : heldLine;
 }
 
 }  // namespace nura

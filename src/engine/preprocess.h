@@ -37,11 +37,22 @@ inline std::string_view ReadSourceChar(const char*& cursor) {
 // when no digits follow (the cursor then stands after the skipped blanks).
 int ReadLineMarker(const char*& cursor);
 
-// The source line of the statement at `cursor` in the preprocessed `text`:
-// the number of the marker at the end of the cursor's line. The last line,
-// which has no marker, is one more than the marker before it. When no
-// marker can be read (a line break inside a literal, a null cursor) the
-// result is `heldLine`.
+// The source line of a position of a preprocessed text. `fromMarker`: the
+// line was read from a marker; else it was counted from the text's start
+// (a block's copy then holds no marker before the position). Line 0: no
+// position.
+struct TSourceLine {
+  int line = 0;
+  bool fromMarker = false;
+};
+
+// The source line of `cursor` in the preprocessed `text`: the marker at
+// the first line break behind it outside literals, less the line breaks of
+// the literals on the way. The last line, which has no marker, is one more
+// than the marker before it, counting the breaks in between.
+TSourceLine LineOfPosition(std::string_view text, const char* cursor);
+
+// LineOfPosition's line; `heldLine` for no position.
 int CurrentLine(std::string_view text, const char* cursor, int heldLine);
 
 }  // namespace nura

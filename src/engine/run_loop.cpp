@@ -63,6 +63,17 @@ std::string TNuraEngine::RunawayMessage() {
 void TNuraEngine::RunLoop() {
   TNuraBase& b = *base_;
   static const std::string kStall = SJ("特定できないシステムエラーです(ToT)");
+  // A nested run (a label called from an expression) leaves the statement
+  // that called it where it was.
+  struct TKeptStart {
+    TNuraEngine& e;
+    const std::string* text = e.statementText_;
+    const char* start = e.statementStart_;
+    ~TKeptStart() {
+      e.statementText_ = text;
+      e.statementStart_ = start;
+    }
+  } keptStart{*this};
   while (b.cursor.p) {
     // A statement step that leaves the cursor where it was and opens no
     // frame makes no progress.
@@ -78,6 +89,10 @@ void TNuraEngine::RunLoop() {
         if (b.cursor.p == previous && frames <= previousFrames) throw ENura(FormatErrorMessage(kStall));
         previous = b.cursor.p;
         previousFrames = frames;
+        if (b.args.Empty()) {
+          statementText_ = b.cursor.text.get();
+          statementStart_ = b.cursor.p;
+        }
         // A command may have called code that left the vector state dirty.
         ClearUpperVectorState();
         ExecuteStatement();
@@ -90,12 +105,13 @@ void TNuraEngine::RunLoop() {
       }
     }
     if (b.stopFlag || b.stopRequest || !b.cursor.p) return;
-    // End of the text or block copy: close frames until one goes on.
+    // End of the text or block copy: close frames until one goes on. A
+    // loop whose body is empty starts no statement: it sees a stop here.
     try {
       do {
         CheckRunControl();
         PassBreakAtCursor();
-      } while (b.cursor.p && *b.cursor.p == 0 && b.runControl.Count() > 0);
+      } while (b.cursor.p && *b.cursor.p == 0 && b.runControl.Count() > 0 && !b.stopRequest && !b.stopFlag);
     } catch (const std::exception& e) {
       RecoverFromError(e, nullptr);
     }

@@ -194,7 +194,9 @@ void TNuraEngine::ExecuteMarkedStatement(unsigned char ch) {
       GroupStatement();
       return;
     case '*':
-      while (*c && *c != '\r' && *c != '\n') ++c;
+      // The rest of the line, literals whole: a line break inside one is
+      // not the line's end.
+      while (*c && *c != '\r' && *c != '\n') c = *c == '"' || *c == '`' ? SkipLiteral(c) : c + SjisCharLength(c);
       return;
     case ';':
       ++c;

@@ -100,11 +100,14 @@ TEST(Preprocess, LineMarkerAndCurrentLine) {
   const char* none = "\r\n X";
   EXPECT_EQ(ReadLineMarker(none), -1);
   EXPECT_EQ(*none, 'X');
-  // A line broken inside a literal carries no marker: the held line stays;
-  // the last line behind such a literal still counts its breaks.
+  // A line broken inside a literal carries no marker: the marker behind the
+  // literal counts its breaks; so does the last line behind such a literal.
   const std::string lit = Pre("\"a\r\nb\"\r\nc\r\n\"d\r\ne\"f");
   ASSERT_EQ(lit, "\"a\r\nb\"\r\n2:c\r\n3:\"d\r\ne\"f");
-  EXPECT_EQ(CurrentLine(lit, lit.c_str(), 7), 7);
+  EXPECT_EQ(CurrentLine(lit, lit.c_str(), 7), 1);
+  const std::string dated = Pre("x\"a\r\n12:30\\\"\r\n`b``\r\n`\"\r\ny");
+  EXPECT_EQ(CurrentLine(dated, dated.c_str(), 7), 1);  // "12:" in the literal is no marker
+  EXPECT_EQ(CurrentLine(dated, dated.c_str() + dated.find('y'), 7), 5);
   EXPECT_EQ(CurrentLine(lit, lit.c_str() + lit.size() - 1, 7), 5);
   EXPECT_EQ(CurrentLine("x", "x" , 7), 1);
 }

@@ -1,6 +1,13 @@
-#include <atomic>
-#include <chrono>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <functional>
+
+#include "engine/command_api.h"
 #include "engine_fixture.h"
 #include "common/run_program.h"
 #include "platform/vector_state.h"
@@ -58,7 +65,7 @@ TEST_F(EngineTest, KeptConditionBlocksKeepTheirLines) {
   for (size_t at = log.find("行目"); at != std::string::npos; at = log.find("行目", at + 1)) {
     lines += log.substr(at - 1, 1) + log.substr(log.find("謎", at), std::string("謎一").size());
   }
-  EXPECT_EQ(lines, "5謎一5謎一5謎一5謎一7謎三7謎三7謎二7謎二");
+  EXPECT_EQ(lines, "5謎一5謎一5謎一5謎一8謎三8謎三7謎二7謎二");
 }
 
 // What a line end reads is kept per position: a statement that goes on
@@ -319,6 +326,128 @@ TEST_F(EngineTest, TimerTargetRunsWhenIdle) {
   engine.Base().stopRequest = false;
   engine.RunTimerTarget(engine.Base().words.FindNode("t", false)->Position());
   EXPECT_EQ(dialogs.messages, Strings{"tick"});
+}
+
+// Loops whose body is empty never start a statement: they see a stop
+// request where they start again. The request comes from a timer signal,
+// as the fuzz targets' time limit sends it; a loop that does not stop
+// within seconds ends the test program with a message.
+TNuraEngine* stoppedEngine = nullptr;
+std::atomic<int> stopTicks{0};
+
+void StopFromSignal(int) {
+  if (stopTicks++ == 0) {
+    stoppedEngine->Base().stopRequest = true;
+  } else if (stopTicks > 500) {
+    static const char kHung[] = "an empty loop did not stop\n";
+    (void)!write(2, kHung, sizeof kHung - 1);
+    _exit(3);
+  }
+}
+
+void SetRealTimer(long microseconds) {
+  itimerval timer{};
+  timer.it_value.tv_usec = microseconds;
+  timer.it_interval.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+TEST_F(EngineTest, EmptyLoopsSeeAStopRequest) {
+  const char* loops[] = {"「1」でループ()\n", "2147483647回()\n", "Iを1から2147483647まで繰り返す()\n",
+                         "「1」でループ(\n)\n", "2147483647回\n\n"};
+  stoppedEngine = &engine;
+  const auto old = std::signal(SIGALRM, StopFromSignal);
+  for (const char* loop : loops) {
+    stopTicks = 0;
+    SetRealTimer(10000);
+    ASSERT_TRUE(Run(std::string(loop) + "「後」と言う\n")) << loop;
+    SetRealTimer(0);
+    EXPECT_TRUE(dialogs.messages.empty()) << loop;
+    EXPECT_TRUE(dialogs.errorLogs.empty()) << loop;
+  }
+  std::signal(SIGALRM, old);
+}
+
+// "終わる" from event code, and the window's close request, both arriving
+// while the loop's condition waits: the loop ends though its body is
+// empty.
+class EventOnWait : public TEngineHost {
+ public:
+  TNuraEngine* engine = nullptr;
+  std::function<void()> onEvents;
+  int waits = 0;
+  // The event comes in the third round's wait, when the loop starts again.
+  void ProcessEvents() override {
+    if (++waits == 3 && onEvents) onEvents();
+  }
+};
+
+TEST_F(EngineTest, EmptyLoopEndsFromAnEventOrACloseDuringAWait) {
+  EventOnWait host;
+  engine.SetHost(&host);
+  const std::string script = "「待機中()&1」でループ()\n「後」と言う\n終わり\n*待機中\nそれは1\n0秒待つ\n戻る\n"
+                             "*押した\n「押」と言う\n終わる\n";
+  host.onEvents = [&] {
+    const NodePtr label = engine.Base().words.FindNode(SJ("押した"), false);
+    engine.RunEventCode(label->Position(), label->Annotation());
+  };
+  stoppedEngine = &engine;
+  const auto old = std::signal(SIGALRM, StopFromSignal);
+  stopTicks = 1;  // the signal only guards against a hang
+  SetRealTimer(10000);
+  ASSERT_TRUE(Run(script));
+  EXPECT_EQ(dialogs.messages, Strings{"押"});
+  dialogs.messages.clear();
+  host.waits = 0;
+  host.onEvents = [&] { AnswerCloseRequest(engine); };
+  ASSERT_TRUE(Run(script));
+  SetRealTimer(0);
+  std::signal(SIGALRM, old);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.errorLogs.empty());
+  engine.SetHost(nullptr);
+}
+
+// The lines that the entries of the last error log name, one digit string
+// each, joined by ",".
+std::string LoggedLines(const std::vector<std::string>& logs, const std::string& prepareError) {
+  const std::string log = logs.empty() ? prepareError : logs.back();
+  std::string lines;
+  for (size_t at = log.find("行目)"); at != std::string::npos; at = log.find("行目)", at + 1)) {
+    size_t start = at;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(log[start - 1])) || log[start - 1] == '-')) --start;
+    lines += (lines.empty() ? "" : ",") + log.substr(start, at - start);
+  }
+  return lines;
+}
+
+// Every error names a line of the file: the one where the failing
+// statement starts, also when a literal in it runs over line ends, when it
+// is the last line of a block, and when a literal never closes.
+TEST_F(EngineTest, ErrorsNameTheLineWhereTheStatementStarts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"``」「*」\n)\n「\n", "1"},
+      {"謎「a\nb」\n「後」と言う\n", "1"},
+      {"「a\nb」と謎\n", "1"},
+      {"A=1\n謎 「a\n」\n", "2"},
+      {"謎「開始\n12:30」\n", "1"},
+      {"A=「開始\n12:30」\n謎\n", "3"},
+      {"1回(「a」と言う\n謎)\n", "2"},
+      {"もし1ならば(「a」と言う\n謎)\n", "2"},
+      {"1回(\n謎)\n", "2"},
+      {"1回(「a\nb」と謎)\n", "1"},
+      {"1回(「a」と言う\n「a\nb」と謎)\n", "2"},
+      {"A=1\n「abc\n\n", "2"},
+      {"A=1\nB=「abc\nC=2\n", "2"},
+      {"A=1\n『abc\n\n", "2"},
+      {"*ラ「a\n」\n謎\n", "3"},
+  };
+  for (const auto& [script, lines] : cases) {
+    dialogs.errorLogs.clear();
+    prepareError.clear();
+    Run(script);
+    EXPECT_EQ(LoggedLines(dialogs.errorLogs, prepareError), lines) << script;
+  }
 }
 
 }  // namespace
