@@ -9,9 +9,20 @@ std::string& ErrorLog() {
   return log;
 }
 
+void BoundErrorLog() {
+  std::string& log = ErrorLog();
+  if (log.size() <= kErrorLogBound + kErrorLogBound / 4) return;
+  // The kept part starts with a whole entry, behind a line end.
+  size_t from = log.find("\r\n", log.size() - kErrorLogBound);
+  from = from == std::string::npos ? log.size() : from + 2;
+  static const std::string kDropped = SJ("（これより前のエラーは省略しました）\r\n");
+  log.replace(0, from, kDropped);
+}
+
 ENura::ENura(const std::string& message) : std::runtime_error(message) {
   ErrorLog() += message;
   ErrorLog() += "\r\n";
+  BoundErrorLog();
 }
 
 ERangeError::ERangeError() : ERuntimeError(SJ("範囲チェックエラー")) {}
@@ -86,6 +97,7 @@ std::optional<ErrorChoice> ReportWarning(std::string_view fileName, int line,
   static const std::string head = SJ("[注　意] ");
   ErrorLog() += FormatLocated(head, fileName, line, text);
   ErrorLog() += "\r\n";
+  BoundErrorLog();
   if (!debugMode) return std::nullopt;
   return ShowErrorDialog();
 }

@@ -52,6 +52,13 @@ class ENura : public std::runtime_error {
 // the current run, each followed by CR LF. Cleared when a run is prepared.
 std::string& ErrorLog();
 
+// The most of the log's last part that is kept: errors nobody shows
+// (ignored ones in a loop) would grow it without end. Past a quarter more,
+// the entries before the last kErrorLogBound bytes are dropped and a first
+// line says so.
+constexpr size_t kErrorLogBound = size_t{64} << 10;
+void BoundErrorLog();
+
 // Failures of the run-time's own checks. They are not ENura: they do not
 // enter the error log by themselves, and the run loop reports them like
 // any other error. Messages are Shift-JIS.

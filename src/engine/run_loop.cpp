@@ -99,6 +99,7 @@ void TNuraEngine::RunLoop() {
       } catch (const EInvalidOp& e) {
         if (!TrimText(ErrorLog()).empty()) ErrorLog() += "\r\n";
         ErrorLog() += FormatErrorMessage(SJ("プログラムで不正な操作がありました。"));
+        BoundErrorLog();
         RecoverFromError(e, statementStart);
       } catch (const std::exception& e) {
         RecoverFromError(e, statementStart);
@@ -193,6 +194,7 @@ void TNuraEngine::HandleRunError(const std::exception& e) {
     ErrorLog() += FormatErrorMessage(message) + "\r\n";
     if (TrimText(ErrorLog()) == TrimText(FormatErrorMessage(message)))
       ErrorLog() += SJ("特定できないシステムエラーです(ToT)") + "\r\n";
+    BoundErrorLog();
   }
   switch (Dialogs().ShowErrorDialog(ErrorLog())) {
     case ErrorChoice::Continue:

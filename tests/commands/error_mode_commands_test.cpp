@@ -117,5 +117,20 @@ TEST_F(ErrorModes, ShutdownLabelMustBeALabel) {
   EXPECT_EQ(engine.Base().exitLabel, nullptr);
 }
 
+// A loop that fails on purpose while errors are ignored: the log keeps its
+// last part only, "エラーメッセージ" the last error whole, and the dialog
+// shown when errors are warned of again begins with the note of the drop.
+TEST_F(ErrorModes, IgnoredErrorsKeepTheLogBounded) {
+  dialogs.choice = ErrorChoice::Continue;
+  ASSERT_TRUE(Run("エラーを無視\n3000回(フガフガ)\nエラーメッセージを言う\nエラーを警告\nホゲ\n")) << prepareError;
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0],
+            "[エラー] test.nrs(2行目): \"フガフガ\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！");
+  ASSERT_EQ(dialogs.errorLogs.size(), 1u);
+  EXPECT_LT(dialogs.errorLogs[0].size(), 2 * kErrorLogBound);
+  EXPECT_EQ(dialogs.errorLogs[0].rfind("（これより前のエラーは省略しました）\r\n", 0), 0u);
+  EXPECT_TRUE(Contains(dialogs.errorLogs[0], "ホゲ"));
+}
+
 }  // namespace
 }  // namespace nura::test

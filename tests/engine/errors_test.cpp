@@ -50,5 +50,25 @@ TEST(Errors, WarningsGoToTheLogAndShowOnlyInDebugMode) {
   ErrorLog().clear();
 }
 
+// Errors that nobody shows (ignored errors in a loop) keep only the log's
+// last part: its first line says that earlier entries were dropped, and
+// every entry in it stands whole.
+TEST(Errors, TheLogKeepsItsLastPart) {
+  ErrorLog().clear();
+  const std::string entry = SJ("[エラー] a.nrs(7行目): \"謎\"は未定義の命令です。");
+  for (int i = 0; i < 20000; ++i) ENura(entry + std::to_string(i));
+  ReportWarning("a.nrs", 8, "w", false);
+  const std::string& log = ErrorLog();
+  EXPECT_LE(log.size(), kErrorLogBound + kErrorLogBound / 4 + 256);
+  EXPECT_GE(log.size(), kErrorLogBound / 2);
+  const std::string dropped = SJ("（これより前のエラーは省略しました）\r\n");
+  ASSERT_EQ(log.compare(0, dropped.size(), dropped), 0);
+  EXPECT_EQ(log.compare(dropped.size(), entry.size(), entry), 0);  // an entry whole
+  EXPECT_EQ(log.find(dropped, 1), std::string::npos);
+  const std::string last = entry + "19999\r\n" + SJ("[注　意] a.nrs(8行目): w\r\n");
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+  ErrorLog().clear();
+}
+
 }  // namespace
 }  // namespace nura
