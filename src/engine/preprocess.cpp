@@ -113,6 +113,11 @@ void PreprocessSource(std::string& text, const PreprocessErrorFormatter& formatE
   bool inDouble = false, inBack = false, inBlock = false, inLine = false;
   int line = 1;
   Remembered quote, brace;
+  // A literal that 「 opened and the next 「 closed: that first 「 is most
+  // likely the one left open, so an unclosed literal is reported there.
+  static const std::string kOpenBracket = SJ("「");
+  bool openedByBracket = false;
+  Remembered opening, leftOpen;
 
   for (;;) {
     // Fast path: copy (or, in comments, drop) what needs no decision.
@@ -165,6 +170,13 @@ void PreprocessSource(std::string& text, const PreprocessErrorFormatter& formatE
       inDouble = !inDouble;
       out += '"';
       quote.Set(p, line);
+      const bool bracket = raw == kOpenBracket;
+      if (inDouble) {
+        openedByBracket = bracket;
+        opening = quote;
+      } else if (openedByBracket && bracket && !leftOpen.at) {
+        leftOpen = opening;
+      }
       continue;
     }
     if (c == '`' && !inComment && !inDouble) {
@@ -184,7 +196,7 @@ void PreprocessSource(std::string& text, const PreprocessErrorFormatter& formatE
   }
 
   if (inBlock) RaiseUnbalanced("{ }が対応していません。『", brace, formatError);
-  if (inDouble) RaiseUnbalanced("「」または\"\"が対応していません。『", quote, formatError);
+  if (inDouble) RaiseUnbalanced("「」または\"\"が対応していません。『", leftOpen.at ? leftOpen : quote, formatError);
   if (inBack) RaiseUnbalanced("『』または''''が対応していません。『", quote, formatError);
   text = std::move(out);
 }

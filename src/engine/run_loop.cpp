@@ -96,6 +96,8 @@ void TNuraEngine::RunLoop() {
         // A command may have called code that left the vector state dirty.
         ClearUpperVectorState();
         ExecuteStatement();
+      } catch (const ESyntaxError& e) {
+        RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
       } catch (const EInvalidOp& e) {
         if (!TrimText(ErrorLog()).empty()) ErrorLog() += "\r\n";
         ErrorLog() += FormatErrorMessage(SJ("プログラムで不正な操作がありました。"));

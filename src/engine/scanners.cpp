@@ -57,7 +57,7 @@ std::string HexToDecimal(std::string_view digits) {
 }
 
 [[noreturn]] void ThrowMessage(std::string_view utf8) {
-  throw std::runtime_error(SJ(utf8));
+  throw ESyntaxError(SJ(utf8));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bitset>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -75,10 +76,17 @@ std::string ReadUntilCharSet(const CharSet& set, const char*& cursor);
 
 // ---- parenthesised groups and literals, side by side ----
 
+// A group or literal of the program text left unclosed. The run loop
+// reports it as a script error at its statement's line.
+class ESyntaxError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Program text: after SkipSeparators, an optional "(" is stepped over and
 // the text up to its matching ")" is returned without it; quotes (" and `)
 // and "\" inside double quotes are honoured. An unclosed group throws
-// std::runtime_error "\")\"が対応していません。" and leaves the cursor where
+// ESyntaxError "\")\"が対応していません。" and leaves the cursor where
 // it was.
 std::string ScanParenthesized(const char*& cursor);
 
@@ -108,7 +116,7 @@ const char* SkipLiteral(const char* p);
 // backquotes (with `` for a backquote), returned as it stands, quotes and
 // escapes included; empty when no quote stands there. `maxLength` limits
 // the bytes scanned (negative: no limit); an unclosed literal throws
-// std::runtime_error with the message of its kind.
+// ESyntaxError with the message of its kind.
 std::string ScanQuotedLiteral(const char*& cursor, int maxLength);
 
 }  // namespace nura

@@ -450,5 +450,26 @@ TEST_F(EngineTest, ErrorsNameTheLineWhereTheStatementStarts) {
   }
 }
 
+// A syntax error is reported with its own message alone, at the line where
+// its statement starts; an unclosed 「 at the line where it opens, also
+// when the next line's 「 closes the literal it began.
+TEST_F(EngineTest, SyntaxErrorsTellOnlyTheirOwnMessage) {
+  dialogs.choice = ErrorChoice::Continue;
+  ASSERT_TRUE(Run("A=1\n(1+2\n「b」と言う\nA=(2\n"));
+  ASSERT_EQ(dialogs.errorLogs.size(), 2u);
+  EXPECT_EQ(dialogs.errorLogs[0], "[エラー] test.nrs(2行目): \")\"が対応していません。\r\n");
+  EXPECT_EQ(dialogs.errorLogs[1], dialogs.errorLogs[0] + "[エラー] test.nrs(4行目): \")\"が対応していません。\r\n");
+  EXPECT_EQ(dialogs.messages, Strings{"b"});
+  const std::pair<const char*, const char*> unclosed[] = {
+      {"「一」と言う\n「二 と言う\n「三」と言う\n", "[エラー] test.nrs(2行目): 「」または\"\"が対応していません。『二 と言う\n「三」と言』の近く"},
+      {"「一」と言う\n「二」と言う\n「三 と言う\n", "[エラー] test.nrs(3行目): 「」または\"\"が対応していません。『三 と言う\n』の近く"},
+      {"A=\"一\n\"二\" と言う\n", "[エラー] test.nrs(2行目): 「」または\"\"が対応していません。『 と言う\n』の近く"},
+  };
+  for (const auto& [script, error] : unclosed) {
+    EXPECT_FALSE(Run(script));
+    EXPECT_EQ(prepareError, error) << script;
+  }
+}
+
 }  // namespace
 }  // namespace nura::test
