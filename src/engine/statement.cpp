@@ -479,6 +479,7 @@ void TNuraEngine::PassLineEnd(const char* at, const TLineEnd& end) {
   if (c != at) return;
   c += end.markerLength;
   base_->line = end.markerLine;
+  statementStart_ = nullptr;  // the statement is over: the line is the cursor's
   if (base_->lineStop && host_->ShowDebugger(*this)) RequestClose();
 }
 
