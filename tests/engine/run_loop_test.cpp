@@ -333,12 +333,14 @@ TEST_F(EngineTest, TimerTargetRunsWhenIdle) {
 // as the fuzz targets' time limit sends it; a loop that does not stop
 // within seconds ends the test program with a message.
 TNuraEngine* stoppedEngine = nullptr;
+std::atomic<bool> stopBySignal{true};
 std::atomic<int> stopTicks{0};
 
+// Every tick asks again (a tick before the run starts is cleared by it);
+// after ten seconds of ticks the loop counts as hung.
 void StopFromSignal(int) {
-  if (stopTicks++ == 0) {
-    stoppedEngine->Base().stopRequest = true;
-  } else if (stopTicks > 500) {
+  if (stopBySignal) stoppedEngine->Base().stopRequest = true;
+  if (++stopTicks > 1000) {
     static const char kHung[] = "an empty loop did not stop\n";
     (void)!write(2, kHung, sizeof kHung - 1);
     _exit(3);
@@ -373,7 +375,6 @@ TEST_F(EngineTest, EmptyLoopsSeeAStopRequest) {
 // empty.
 class EventOnWait : public TEngineHost {
  public:
-  TNuraEngine* engine = nullptr;
   std::function<void()> onEvents;
   int waits = 0;
   // The event comes in the third round's wait, when the loop starts again.
@@ -393,7 +394,8 @@ TEST_F(EngineTest, EmptyLoopEndsFromAnEventOrACloseDuringAWait) {
   };
   stoppedEngine = &engine;
   const auto old = std::signal(SIGALRM, StopFromSignal);
-  stopTicks = 1;  // the signal only guards against a hang
+  stopBySignal = false;  // the signal only guards against a hang
+  stopTicks = 0;
   SetRealTimer(10000);
   ASSERT_TRUE(Run(script));
   EXPECT_EQ(dialogs.messages, Strings{"押"});
@@ -403,6 +405,7 @@ TEST_F(EngineTest, EmptyLoopEndsFromAnEventOrACloseDuringAWait) {
   ASSERT_TRUE(Run(script));
   SetRealTimer(0);
   std::signal(SIGALRM, old);
+  stopBySignal = true;
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(dialogs.errorLogs.empty());
   engine.SetHost(nullptr);
