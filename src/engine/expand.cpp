@@ -3,6 +3,7 @@
 // "Aの鍵" reads an element of a hash, a variable or an object.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/compiled_expression.h"
 #include "engine/engine.h"
@@ -85,14 +86,19 @@ class TOperandReader {
 
  private:
   // "Aの鍵" written as one word: the owner A is the longest prefix before a
-  // "の" that names a word.
+  // "の" that names a word. Only a prefix no longer than the longest word
+  // can name one: the "の"s up to there are found in one pass.
   bool SplitElement(const std::string& word, TStrNum& element) {
     const std::string& no = NoParticle();
-    for (size_t i = word.size(); i-- > 0;) {
-      if (word.compare(i, no.size(), no) != 0 || i + no.size() >= word.size()) continue;
-      if (!IsSjisCharStart(word, i)) continue;
-      if (NodePtr owner = engine_.Base().words.FindNode(word.substr(0, i), false)) {
-        element = Element(owner, word.substr(i + no.size()));
+    const THash& words = engine_.Base().words;
+    std::vector<size_t> ends;  // prefixes that a "の" and more follow
+    for (size_t i = 0; i + no.size() < word.size() && words.MayHold(std::string_view(word.data(), i), false);
+         i += IsSjisLead(static_cast<unsigned char>(word[i])) ? 2 : 1) {
+      if (word.compare(i, no.size(), no) == 0) ends.push_back(i);
+    }
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+      if (NodePtr owner = words.FindNode(word.substr(0, *end), false)) {
+        element = Element(owner, word.substr(*end + no.size()));
         return true;
       }
     }

@@ -37,6 +37,17 @@ TEST_F(EngineTest, LongLineIsReadQuickly) {
   EXPECT_LT(seconds, 5.0);
 }
 
+// A word of 40,000 "の" phrases whose owners name no word is read in one
+// pass: a scan from its start for each "の" took seconds.
+TEST_F(EngineTest, LongWordOfPhrasesIsReadQuickly) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Run("A=" + Repeated("xの", 40000) + "y\n"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(dialogs.errorLogs.empty());
+  EXPECT_EQ(Var("A"), Repeated("xの", 40000) + "y");
+  EXPECT_LT(seconds, 5.0);
+}
+
 // "終わり" frees the program text while the statement that ran it still
 // stands in it: a one-line もし, a loop body, a switch arm, an else branch
 // and a label all end cleanly (AddressSanitizer checks the reads).
