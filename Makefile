@@ -64,10 +64,7 @@ bench:
 FUZZ_TIME ?= 60
 FUZZ_FLAGS = -O1 -g
 fuzz:
-	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_C_FLAGS_FUZZ="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS_FUZZ="$(FUZZ_FLAGS)" \
-	  -DNURA_FUZZ=ON -DNURA_SANITIZE=ON -DNURA_TESTS=OFF >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target $(notdir $(basename $(wildcard fuzz/*_fuzz.cpp)))
+	JOBS=$(JOBS) bash scripts/fuzz-targets build-fuzz build "$(FUZZ_FLAGS)"
 	@for f in fuzz/*_fuzz.cpp; do n=$$(basename $$f .cpp); echo "== $$n"; \
 	  mkdir -p build-fuzz/corpus/$$n && cp -n fuzz/corpus/$$n/* build-fuzz/corpus/$$n/ 2>/dev/null; \
 	  build-fuzz/bin/$$n -max_total_time=$(FUZZ_TIME) -timeout=20 build-fuzz/corpus/$$n || exit 1; done
