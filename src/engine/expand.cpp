@@ -213,6 +213,7 @@ class TOperandReader {
   // name(arguments): the call form reads its group at the interpreter's
   // cursor, so the rest of the operand text is lent to it for the call.
   TStrNum CallForm(const std::string& name, const char*& cursor) {
+    const TNestingGuard guard;  // calls in the arguments of calls nest
     TNuraBase& base = engine_.Base();
     const TextRef text = MakeText(std::string(cursor));
     const TextPos saved = base.cursor;

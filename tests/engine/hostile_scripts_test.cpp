@@ -48,6 +48,16 @@ TEST_F(EngineTest, LongWordOfPhrasesIsReadQuickly) {
   EXPECT_LT(seconds, 5.0);
 }
 
+// Calls written in the arguments of calls, 3,000 deep: the nesting is an
+// error of the statement, never the end of the stack.
+TEST_F(EngineTest, DeeplyNestedCallFormsEndWithAnError) {
+  dialogs.choice = ErrorChoice::Continue;
+  ASSERT_TRUE(Run("A=" + Repeated("戻る(", 3000) + Repeated(")", 3000) + "\n「次」と言う\n"));
+  ASSERT_EQ(dialogs.errorLogs.size(), 1u);
+  EXPECT_NE(dialogs.errorLogs[0].find("計算式の入れ子が深すぎます。"), std::string::npos) << dialogs.errorLogs[0];
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"次"});
+}
+
 // "終わり" frees the program text while the statement that ran it still
 // stands in it: a one-line もし, a loop body, a switch arm, an else branch
 // and a label all end cleanly (AddressSanitizer checks the reads).
