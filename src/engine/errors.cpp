@@ -19,11 +19,14 @@ void BoundErrorLog() {
   log.replace(0, from, kDropped);
 }
 
-ENura::ENura(const std::string& message) : std::runtime_error(message) {
-  ErrorLog() += message;
-  ErrorLog() += "\r\n";
+void AppendErrorLog(std::string_view text) {
+  std::string& log = ErrorLog();
+  log += text;
+  log += "\r\n";
   BoundErrorLog();
 }
+
+ENura::ENura(const std::string& message) : std::runtime_error(message) { AppendErrorLog(message); }
 
 ERangeError::ERangeError() : ERuntimeError(SJ("範囲チェックエラー")) {}
 
@@ -95,9 +98,7 @@ std::string FormatErrorMessage(std::string_view fileName, int line, std::string_
 std::optional<ErrorChoice> ReportWarning(std::string_view fileName, int line,
                                          std::string_view text, bool debugMode) {
   static const std::string head = SJ("[注　意] ");
-  ErrorLog() += FormatLocated(head, fileName, line, text);
-  ErrorLog() += "\r\n";
-  BoundErrorLog();
+  AppendErrorLog(FormatLocated(head, fileName, line, text));
   if (!debugMode) return std::nullopt;
   return ShowErrorDialog();
 }

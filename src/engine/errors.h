@@ -58,6 +58,8 @@ std::string& ErrorLog();
 // line says so.
 constexpr size_t kErrorLogBound = size_t{64} << 10;
 void BoundErrorLog();
+// Adds one entry, `text` and CR LF, to the log within its bound.
+void AppendErrorLog(std::string_view text);
 
 // Failures of the run-time's own checks. They are not ENura: they do not
 // enter the error log by themselves, and the run loop reports them like

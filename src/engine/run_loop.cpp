@@ -193,10 +193,9 @@ void TNuraEngine::HandleRunError(const std::exception& e) {
   if (!b.warnOnError) return;
   if (!dynamic_cast<const ENura*>(&e)) {
     // Errors of the run-time's own checks enter the log here.
-    ErrorLog() += FormatErrorMessage(message) + "\r\n";
+    AppendErrorLog(FormatErrorMessage(message));
     if (TrimText(ErrorLog()) == TrimText(FormatErrorMessage(message)))
-      ErrorLog() += SJ("特定できないシステムエラーです(ToT)") + "\r\n";
-    BoundErrorLog();
+      AppendErrorLog(SJ("特定できないシステムエラーです(ToT)"));
   }
   switch (Dialogs().ShowErrorDialog(ErrorLog())) {
     case ErrorChoice::Continue:
