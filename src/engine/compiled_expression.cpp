@@ -218,6 +218,13 @@ CompiledExpressionRef TCompiledExpression::Compile(const std::string& text, TFor
   compiled->whole_ = compiled->whole_ && compiled->numeric_;
   compiled->chain_ = compiled->numeric_ ? ChainStart(compiled->steps_) : 0;
   if (compiled->chain_) compiled->chainVariable_ = compiled->steps_[0].node.get();
+  const std::vector<TStep>& steps = compiled->steps_;
+  const size_t pair = compiled->chain_;
+  if (pair && compiled->whole_ && steps.size() == pair + 2 && steps[pair].kind == TKind::kNumber &&
+      (steps[pair + 1].op == TOperator::kPlus || steps[pair + 1].op == TOperator::kMinus)) {
+    compiled->addsWhole_ = true;
+    compiled->addend_ = steps[pair + 1].op == TOperator::kPlus ? steps[pair].whole : -steps[pair].whole;
+  }
   return compiled;
 }
 
@@ -403,7 +410,7 @@ bool TCompiledExpression::RunStack(typename TNumbers::TNumber& result) const {
   return true;
 }
 
-bool TCompiledExpression::EvaluateWhole(int64_t& whole) const {
+bool TCompiledExpression::EvaluateWholeSteps(int64_t& whole) const {
   return whole_ && RunNumbers<TWholeNumbers>(whole) && TWholeNumbers::ReadsBack(whole);
 }
 

@@ -48,7 +48,16 @@ class TCompiledExpression {
   // The value when it is a whole number of at most 15 digits computed from
   // whole numbers alone (its general format is its plain digits); false
   // when Evaluate must compute it.
-  bool EvaluateWhole(int64_t& whole) const;
+  bool EvaluateWhole(int64_t& whole) const {
+    if (addsWhole_) {
+      // "variable + number" (or "-"), the commonest: as the chain computes it.
+      int64_t value = 0;
+      if (chainVariable_->kind != kWordVariable || !chainVariable_->ReadWhole(value)) return false;
+      whole = value + addend_;
+      return whole > -kPlainWholeLimit && whole < kPlainWholeLimit;
+    }
+    return EvaluateWholeSteps(whole);
+  }
   // "X & operand & ..." with X the variable `target` itself and every other
   // operand a text, a number or another variable: appends the operands'
   // texts to X's text; false (nothing done) for any other expression.
@@ -81,6 +90,7 @@ class TCompiledExpression {
   // operand a number or a variable), which needs no stack.
   template <class TNumbers>
   bool RunChain(typename TNumbers::TNumber& result) const;
+  bool EvaluateWholeSteps(int64_t& whole) const;
   // The numeric pass, in whole numbers first.
   bool EvaluateNumbers(TStrNum& value) const;
   std::vector<TStep> steps_;
@@ -91,6 +101,10 @@ class TCompiledExpression {
   // argument text).
   uint8_t chain_ = 0;
   const THashNode* chainVariable_ = nullptr;  // a chain's variable (held by its step), one load nearer
+  // The chain is the variable with a whole number added (subtracted: its
+  // negative), in whole numbers.
+  bool addsWhole_ = false;
+  int64_t addend_ = 0;
   mutable std::vector<TStrNum> stack_;  // reused: evaluations run no code, so never nest
 };
 

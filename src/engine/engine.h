@@ -672,20 +672,48 @@ class TNuraEngine {
   // go on from the cursor.
   bool RunLoopBodyAtOnce();
   // Loop bodies as analysed once per body text: the line break the body
-  // starts with (passed as EndOfLine passes it with nothing pushed) and the
+  // starts with (passed as EndOfLine passes it with nothing pushed), the
   // kept statement behind it, followed from the loop's frame without
-  // reading the text or searching the caches again.
+  // reading the text or searching the caches again, and the rounds that
+  // ran at once as they were decided (TRoundStep).
   TPositionCache<TKeptBody> keptBodies_;
   friend struct TKeptBody;
   // The kept form of the body of the loop `frame`, whose start is at the
   // cursor, made on its first round; nil when the body starts otherwise.
   const TKeptBody* KeptBodyOf(TRunControl& frame);
-  // A round of a body kept as one assignment that runs alone; false when
-  // the round must take the general way (nothing happened then).
-  bool RunKeptBodyAssignment(const TKeptBody& body, const char* start);
-  // After a round run alone: keeps where the body's statement stands when
-  // it is such an assignment.
-  void KeepBodyAssignment(const TKeptBody& body, const char* start);
+  // While a round runs at once the usual way: the decisions it takes and
+  // the assignment it ends with, so that later rounds replay them.
+  struct TRoundRecord {
+    struct TDecision {
+      CompiledExpressionRef condition;
+      NodePtr ifWord;
+      int result = 0;
+    };
+    std::vector<TDecision> decisions;
+    NodePtr target;
+    CompiledExpressionRef value;
+  };
+  TRoundRecord* roundRecord_ = nullptr;
+  // A round of `body` replayed from what earlier rounds decided, the
+  // cursor left at `end`; false when it must run the usual way (nothing
+  // happened then).
+  bool RunKeptRound(const TKeptBody& body, const char* end);
+  // Keeps the round just run at once, which started at line `lineBefore`.
+  void KeepRound(const TKeptBody& body, const TRoundRecord& record, int lineBefore);
+  // After a round of the counted loop on top: its next rounds, each
+  // counted and replayed where it can, else run as RunLoopBodyAtOnce runs
+  // it. False when the statement loop must go on from the cursor; true
+  // when the loop's counting is over or a stop waits (RestartLoop then
+  // sees it).
+  bool RunCountedRounds();
+  // Counts a round of a counted loop: the counter and the variable that
+  // shows it ("回数", or the loop's own).
+  void CountRound(TRunControl& frame) {
+    ++frame.counter;
+    THashNode* node =
+        frame.kind == kRunCounted ? base_->SystemNode(&TNuraBase::nodeCount).get() : frame.loopVar.get();
+    if (node) node->SetWhole(frame.counter);
+  }
   bool RunCompiledElementAssignment(const TKeptStatement& kept);
   // A kept "もし" or loop word through its kept node; false when the
   // statement must be read on.
@@ -729,16 +757,29 @@ class TNuraEngine {
   bool CallTakingAtOnce(const TKeptCommand& kept, const THashNode& variable);
 };
 
+// A round of a loop body that ran at once, as it was decided: a condition
+// of a plain "もし" whose whole value (1 or not) leads on to the branch it
+// chose, or what the round ended with: a whole-number assignment, or
+// nothing (the chosen block was missing), with the line the round starts
+// at and the line it leaves.
+struct TRoundStep {
+  CompiledExpressionRef condition;  // a decision
+  NodePtr ifWord;
+  std::unique_ptr<TRoundStep> branch[2];
+  NodePtr target;  // an end
+  CompiledExpressionRef value;
+  bool passesIf = false;
+  bool passesLineEnd = false;
+  int lineBefore = 0, lineAfter = 0;
+  bool IsDecision() const { return condition != nullptr; }
+};
+
 struct TKeptBody {
   std::optional<TNuraEngine::TKeptLineEnd> leadingBreak;
   mutable TPositionLink<TNuraEngine::TKeptStatement> statement;
-  // Once a round ran the body as one whole-number assignment alone: that
-  // statement's entry, its start and where the body ends behind it, as
-  // offsets from the body's start; true while the entry holds.
-  mutable TPositionLink<TNuraEngine::TKeptStatement> assignment;
-  mutable uint32_t assignmentAt = 0, assignmentRest = 0;
-  // The statement's entry last looked at for that.
-  mutable TPositionLink<TNuraEngine::TKeptStatement> seen;
+  // The rounds kept while the word table keeps the shape `roundsShape`.
+  mutable std::unique_ptr<TRoundStep> rounds;
+  mutable uint64_t roundsShape = 0;
 };
 
 }  // namespace nura

@@ -40,11 +40,6 @@ std::unique_ptr<THashNode> THashNode::CreateVariable(std::string name, bool isPr
                                      std::move(value), "");
 }
 
-void THashNode::SetWhole(int64_t whole) {
-  if (kept_.CountUp(value_, whole)) return;  // mostly the last digit alone
-  kept_.KeepPending(whole);
-}
-
 void THashNode::WritePendingDigits() const {
   const int64_t whole = kept_.PendingNumber();
   const TShortText digits = WholeDigits(whole);
@@ -52,11 +47,7 @@ void THashNode::WritePendingDigits() const {
   kept_.Keep(digits, whole);
 }
 
-bool THashNode::ReadWhole(int64_t& whole) const {
-  if (kept_.Pending()) {
-    whole = kept_.PendingNumber();
-    return true;
-  }
+bool THashNode::ReadWholeText(int64_t& whole) const {
   if (kept_.Read(value_, whole)) return true;
   if (!ReadGeneralInteger(value_, whole)) return false;
   kept_.Keep(value_, whole);

@@ -216,14 +216,9 @@ bool TNuraEngine::RestartLoop(int index) {
   TRunControl* frame = b.runControl.At(index);
   switch (frame->kind) {
     case kRunCountedVar:
-      if (frame->counter >= frame->limit) return false;
-      ++frame->counter;
-      if (frame->loopVar) frame->loopVar->SetWhole(frame->counter);
-      break;
     case kRunCounted:
       if (frame->counter >= frame->limit) return false;
-      ++frame->counter;
-      SetCountVariable(frame->counter, false);
+      CountRound(*frame);
       break;
     case kRunItems:
       if (!frame->items || frame->counter >= static_cast<int32_t>(frame->items->size())) return false;
@@ -266,7 +261,7 @@ void TNuraEngine::CheckRunControl() {
   try {
     if (!block) {
       while (RestartLoop(b.runControl.Count() - 1)) {
-        if (!RunLoopBodyAtOnce()) return;
+        if (!RunLoopBodyAtOnce() || !RunCountedRounds()) return;
       }
     }
     // The frame leaves the stack; its positions move out of it first.
@@ -315,7 +310,10 @@ bool TNuraEngine::RunLoopBodyAtOnce() {
     return false;
   }
   const TKeptBody* body = b.args.Empty() ? KeptBodyOf(*top) : nullptr;
+  const char* end = top->block->c_str() + top->block->size();
+  if (body && RunKeptRound(*body, end)) return true;
   const char* start = b.cursor.p;
+  const int lineBefore = b.line;
   TPositionLink<TKeptStatement>* statement = nullptr;
   if (body) {
     // As the run loop passes the line break at the body's start.
@@ -326,37 +324,19 @@ bool TNuraEngine::RunLoopBodyAtOnce() {
   }
   if (!b.cursor.p || b.stopRequest) return false;
   const int frames = b.runControl.Count();
-  const char* end = top->block->c_str() + top->block->size();
-  if (body && RunKeptBodyAssignment(*body, start)) return b.cursor.p == end;
-  if (!RunAloneInBlock(top->block, b.cursor.p, 0, TAloneEnd::kLoopBody, statement)) {
+  // The round is recorded while it runs: it runs no code, so no other
+  // round can start meanwhile.
+  TRoundRecord record;
+  roundRecord_ = body ? &record : nullptr;
+  const bool ran = RunAloneInBlock(top->block, b.cursor.p, 0, TAloneEnd::kLoopBody, statement);
+  roundRecord_ = nullptr;
+  if (!ran) {
     ++top->bodyDeclined;
     return false;
   }
-  if (body) KeepBodyAssignment(*body, start);
-  return b.runControl.Count() == frames && b.cursor.p == end;
-}
-
-bool TNuraEngine::RunKeptBodyAssignment(const TKeptBody& body, const char* start) {
-  const TKeptStatement* kept = keptStatements_.Follow(body.assignment, base_->words.ShapeGeneration());
-  return kept && RunAloneAssignment(*kept, start + body.assignmentAt, start + body.assignmentRest,
-                                    TAloneEnd::kLoopBody);
-}
-
-void TNuraEngine::KeepBodyAssignment(const TKeptBody& body, const char* start) {
-  // Each entry the body's statement was found as is looked at once.
-  const TPositionLink<TKeptStatement>& link = body.statement;
-  const TPositionLink<TKeptStatement>& seen = body.seen;
-  if (link.value == seen.value && link.generation == seen.generation && link.epoch == seen.epoch) return;
-  body.seen = link;
-  const TKeptStatement* kept = keptStatements_.Follow(link, base_->words.ShapeGeneration());
-  if (!kept) return;
-  const char* at = start + (body.leadingBreak ? body.leadingBreak->end.markerLength : 0);
-  SkipSeparators(at);
-  const char* rest = AloneAssignmentEnd(*kept, at, TAloneEnd::kLoopBody);
-  if (!rest) return;
-  body.assignment = body.statement;
-  body.assignmentAt = static_cast<uint32_t>(at - start);
-  body.assignmentRest = static_cast<uint32_t>(rest - start);
+  const bool alone = b.runControl.Count() == frames && b.cursor.p == end;
+  if (alone && body) KeepRound(*body, record, lineBefore);
+  return alone;
 }
 
 const TKeptBody* TNuraEngine::KeptBodyOf(TRunControl& frame) {
@@ -486,6 +466,7 @@ bool TNuraEngine::RunIfAloneInBlock(const TextRef& block, const TKeptStatement& 
   SkipSeparators(rest);
   int64_t whole = 0;
   if (!EndsAlone(rest, end, tail.lineEnd, ending) || !condition->compiled->EvaluateWhole(whole)) return false;
+  if (roundRecord_) roundRecord_->decisions.push_back({condition->compiled, kept.node, whole == 1 ? 1 : 0});
   b.implicitSubject = false;
   SetResultKind("e");
   // The statement would run in the block's frame, on top; in a loop's body

@@ -377,6 +377,10 @@ bool TNuraEngine::RunAloneAssignment(const TKeptStatement& kept, const char* at,
                                      TAloneEnd ending) {
   THashNode* node = AssignableNode(kept);
   if (!node || !AssignWholeNumber(kept, *node)) return false;
+  if (roundRecord_) {
+    roundRecord_->target = kept.node;
+    roundRecord_->value = kept.compiled;
+  }
   if (ending == TAloneEnd::kLoopBody) PassAloneEnd(rest, at, kept.lineEnd);
   return true;
 }

@@ -126,11 +126,20 @@ class THashNode {
   // (TKeptNumber::FitsPending: at most 16 digits with its sign). Counting
   // up by one mostly changes the last digit in place; other numbers are
   // kept, their text made when it is read.
-  void SetWhole(int64_t whole);
+  void SetWhole(int64_t whole) {
+    if (kept_.CountUp(value_, whole)) return;  // mostly the last digit alone
+    kept_.KeepPending(whole);
+  }
   // The whole number the value reads as: one written by SetWhole, or a
   // text in the general format of a whole number (no leading zero, at most
   // 15 digits); false for any other text.
-  bool ReadWhole(int64_t& whole) const;
+  bool ReadWhole(int64_t& whole) const {
+    if (kept_.Pending()) {
+      whole = kept_.PendingNumber();
+      return true;
+    }
+    return ReadWholeText(whole);
+  }
   // The number kept for the value's text, to hand on with a copy of the
   // text (KeepNumber).
   const TKeptNumber& KeptNumber() const {
@@ -186,6 +195,7 @@ class THashNode {
   static const TWordExtras& NoExtras();
 
   void WritePendingDigits() const;
+  bool ReadWholeText(int64_t& whole) const;
 
   char letter_ = '\0';  // in the padding after the public fields
   std::unique_ptr<TWordExtras> extras_;

@@ -74,5 +74,69 @@ TEST_F(EngineTest, ErrorsInKeptBodiesReportTheirLine) {
   EXPECT_EQ(ErrorLines(dialogs), "5;5;5;11;");
 }
 
+
+// What a run shows: its messages and the lines of its errors.
+struct TShown {
+  Strings messages;
+  std::string errorLines;
+  bool operator==(const TShown&) const = default;
+  friend void PrintTo(const TShown& shown, std::ostream* out) {
+    for (const std::string& message : shown.messages) *out << message << "|";
+    *out << " errors at " << shown.errorLines;
+  }
+};
+
+// Rounds replayed from what earlier rounds decided do what reading the
+// body does: each script runs once as it stands and once with "Z=0;" in
+// front of the loop's statement, which makes every round take the
+// statement loop; both show the same messages and error lines.
+class KeptRoundTest : public EngineTest {
+ protected:
+  TShown Shown(const std::string& script) {
+    dialogs.messages.clear();
+    dialogs.errorLogs.clear();
+    EXPECT_TRUE(Run(script));
+    return {dialogs.messages, ErrorLines(dialogs)};
+  }
+  void ExpectAsRead(const std::string& script, const TShown& expected) {
+    const size_t at = script.find("{P}");
+    ASSERT_NE(at, std::string::npos);
+    std::string kept = script, read = script;
+    kept.replace(at, 3, "");
+    read.replace(at, 3, "Z=0;");
+    EXPECT_EQ(Shown(kept), expected) << kept;
+    EXPECT_EQ(Shown(read), expected) << read;
+  }
+};
+
+TEST_F(KeptRoundTest, BranchesDecidedAgainFromTheirConditions) {
+  dialogs.choice = ErrorChoice::Continue;
+  // A branch without a block, and branches on lines of their own whose
+  // errors name their lines, on every round.
+  ExpectAsRead("A=0\n8回({P}もし回数%2=0ならば(A=A+1))\nAと言う", {{"4"}, ""});
+  ExpectAsRead("A=0\nB=0\n9回({P}もし回数%3=0ならば(A=A+1)\n  違えば(もし回数%3=1ならば(B=B+2)\n"
+               "  違えば(B=B+A/0)))\nA&\",\"&Bと言う\n謎",
+               {{"3,6"}, "5;5;5;7;"});
+  // A loop variable's loop, and a condition on a text variable.
+  ExpectAsRead("S=0\nT=0\nIを1から20まで繰り返す({P}もしI>10ならば(S=S+I)違えば(T=T-I))\nS&\",\"&Tと言う",
+               {{"155,-55"}, ""});
+  ExpectAsRead("K=\"a\"\nA=0\n6回({P}もし回数=3ならば(K=\"b\")違えば(もしK=\"a\"ならば(A=A+1)違えば(A=A+100)))\nAと言う",
+               {{"302"}, ""});
+}
+
+TEST_F(KeptRoundTest, RoundsThatCannotBeReplayedAreReadAgain) {
+  dialogs.choice = ErrorChoice::Continue;
+  // The variable becomes a text, a fraction, a number past fifteen digits.
+  ExpectAsRead("A=0\n10回({P}もし回数=5ならば(A=\"x\")違えば(A=A+1))\nAと言う", {{"5"}, ""});
+  ExpectAsRead("A=0\n6回({P}もし回数=3ならば(A=A+1/2)違えば(A=A+1))\nAと言う", {{"5.5"}, ""});
+  ExpectAsRead("A=999999999999997\n5回({P}A=A+1)\nAと言う", {{"1E15"}, ""});
+  // A branch that runs code and enters a word: the rounds after it are
+  // kept afresh.
+  ExpectAsRead("C=1\nA=0\n10回({P}もし回数=4ならば(「C=5;D=1」をぬらせらする)違えば(A=A+C))\nA&\",\"&Cと言う",
+               {{"33,5"}, ""});
+  // A division by zero from the sixth round on, in a nested loop.
+  ExpectAsRead("B=6\nA=0\n3回(\n  4回({P}A=A+6/B)\n  B=B-3\n)\nAと言う\n謎", {{"12"}, "4;4;4;4;8;"});
+}
+
 }  // namespace
 }  // namespace nura::test
