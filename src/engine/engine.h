@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/command_ids.h"
 #include "engine/command_registry.h"
 #include "engine/compiled_expression.h"
 #include "engine/dialogs.h"
@@ -49,6 +50,7 @@ inline void SetKindText(std::string& slot, const char* kind) {
 
 class TNuraEngine;
 struct TStrNum;
+struct TRoundStep;
 
 class TNuraEngine {
  public:
@@ -696,8 +698,11 @@ class TNuraEngine {
   TRoundRecord* roundRecord_ = nullptr;
   // A round of `body` replayed from what earlier rounds decided, the
   // cursor left at `end`; false when it must run the usual way (nothing
-  // happened then).
+  // happened then). Its steps: whether the kept rounds hold now, and the
+  // round replayed from the first of them.
   bool RunKeptRound(const TKeptBody& body, const char* end);
+  bool KeptRoundsHold(const TKeptBody& body) const;
+  bool ReplayRound(const TRoundStep& first, const char* end);
   // Keeps the round just run at once, which started at line `lineBefore`.
   void KeepRound(const TKeptBody& body, const TRoundRecord& record, int lineBefore);
   // After a round of the counted loop on top: its next rounds, each
@@ -710,9 +715,10 @@ class TNuraEngine {
   // shows it ("回数", or the loop's own).
   void CountRound(TRunControl& frame) {
     ++frame.counter;
-    THashNode* node =
-        frame.kind == kRunCounted ? base_->SystemNode(&TNuraBase::nodeCount).get() : frame.loopVar.get();
-    if (node) node->SetWhole(frame.counter);
+    if (THashNode* node = CountNode(frame)) node->SetWhole(frame.counter);
+  }
+  THashNode* CountNode(const TRunControl& frame) {
+    return frame.kind == kRunCounted ? base_->SystemNode(&TNuraBase::nodeCount).get() : frame.loopVar.get();
   }
   bool RunCompiledElementAssignment(const TKeptStatement& kept);
   // A kept "もし" or loop word through its kept node; false when the
@@ -720,7 +726,9 @@ class TNuraEngine {
   bool RunKeptBlockWord(const TKeptStatement& kept);
   // The command もし as the program defines it: its statement runs
   // straight, with nothing to bind.
-  static bool IsPlainIfCommand(const THashNode& node);
+  static bool IsPlainIfCommand(const THashNode& node) {
+    return node.kind == kWordCommand && node.id == IdNumber(CommandId::If) && !node.HasPattern();
+  }
   // The arguments-left-over error of `word` when arguments stand on the
   // stack after it ran.
   void CheckArgumentsTaken(const std::string& word);

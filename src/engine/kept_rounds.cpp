@@ -10,11 +10,19 @@
 
 namespace nura {
 
-bool TNuraEngine::RunKeptRound(const TKeptBody& body, const char* end) {
-  TNuraBase& b = *base_;
-  const TRoundStep* step = body.rounds.get();
+bool TNuraEngine::KeptRoundsHold(const TKeptBody& body) const {
+  const TNuraBase& b = *base_;
   // The debugger's line stops and pending arguments take the usual way.
-  if (!step || body.roundsShape != b.words.ShapeGeneration() || b.lineStop || !b.args.Empty()) return false;
+  return body.rounds && body.roundsShape == b.words.ShapeGeneration() && !b.lineStop && b.args.Empty();
+}
+
+bool TNuraEngine::RunKeptRound(const TKeptBody& body, const char* end) {
+  return KeptRoundsHold(body) && ReplayRound(*body.rounds, end);
+}
+
+bool TNuraEngine::ReplayRound(const TRoundStep& first, const char* end) {
+  TNuraBase& b = *base_;
+  const TRoundStep* step = &first;
   while (step->IsDecision()) {
     int64_t whole = 0;
     if (!IsPlainIfCommand(*step->ifWord) || !step->condition->EvaluateWhole(whole)) return false;
@@ -78,13 +86,24 @@ bool TNuraEngine::RunCountedRounds() {
   TRunControl* frame = b.runControl.Top();
   if (!frame || (frame->kind != kRunCounted && frame->kind != kRunCountedVar)) return true;
   const TKeptBody* body = keptBodies_.Follow(frame->keptBody, 0);
-  if (!body || !body->rounds) return true;
+  if (!body) return true;
   const char* start = frame->block->c_str();
   const char* end = start + frame->block->size();
   // As RestartLoop and RunLoopBodyAtOnce would run each round.
   while (frame->counter < frame->limit && !b.stopFlag && !b.stopRequest && b.cursor.p == end) {
-    CountRound(*frame);
-    if (RunKeptRound(*body, end)) continue;
+    if (!KeptRoundsHold(*body)) return true;
+    // Replayed rounds run no code: what they depend on stays as it is
+    // until one of them declines.
+    const TRoundStep& first = *body->rounds;
+    THashNode* count = CountNode(*frame);
+    bool replayed = false;
+    do {
+      ++frame->counter;
+      if (count) count->SetWhole(frame->counter);
+      replayed = ReplayRound(first, end);
+    } while (replayed && frame->counter < frame->limit && !b.stopFlag && !b.stopRequest);
+    if (replayed) return true;
+    // This round, counted already, the usual way.
     b.cursor.p = start;
     if (!RunLoopBodyAtOnce()) return false;
     frame = b.runControl.Top();

@@ -681,10 +681,6 @@ bool TNuraEngine::IsBlockWord(const std::string& word) const {
   return key == kRepeat || key == kIterate || key == kLoop;
 }
 
-bool TNuraEngine::IsPlainIfCommand(const THashNode& node) {
-  return node.kind == kWordCommand && node.id == IdNumber(CommandId::If) && node.Pattern().empty();
-}
-
 bool TNuraEngine::RunKeptBlockWord(const TKeptStatement& kept) {
   TNuraBase& b = *base_;
   if (!kept.compileTried) {

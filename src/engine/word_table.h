@@ -170,6 +170,7 @@ class THashNode {
     }
   }
   const std::string& Pattern() const { return Extras().pattern; }
+  bool HasPattern() const { return extras_ && !extras_->pattern.empty(); }
   void SetPattern(std::string pattern);
   const TextPos& Position() const { return Extras().position; }
   void SetPosition(TextPos position);
