@@ -684,7 +684,9 @@ class TNuraEngine {
   // cursor, made on its first round; nil when the body starts otherwise.
   const TKeptBody* KeptBodyOf(TRunControl& frame);
   // While a round runs at once the usual way: the decisions it takes and
-  // the assignment it ends with, so that later rounds replay them.
+  // the assignment it ends with, so that later rounds replay them. Each
+  // is taken only in the block the round has come to (the body, then the
+  // block a decision chose); anything else done at once spoils the record.
   struct TRoundRecord {
     struct TDecision {
       CompiledExpressionRef condition;
@@ -694,6 +696,26 @@ class TNuraEngine {
     std::vector<TDecision> decisions;
     NodePtr target;
     CompiledExpressionRef value;
+    const std::string* block = nullptr;
+    bool ended = false;
+    bool spoiled = false;
+    // Whether the round is in `at`, before its end; spoils it if not.
+    bool In(const TextRef& at) {
+      if (at.get() != block || ended) spoiled = true;
+      return !spoiled;
+    }
+    void Decide(const TextRef& at, const TDecision& decision, const TextRef& chosen) {
+      if (!In(at)) return;
+      decisions.push_back(decision);
+      block = chosen.get();
+      ended = !chosen;  // no block to run: the round ends here
+    }
+    void End(const TextRef& at, const NodePtr& node, const CompiledExpressionRef& compiled) {
+      if (!In(at)) return;
+      target = node;
+      value = compiled;
+      ended = true;
+    }
   };
   TRoundRecord* roundRecord_ = nullptr;
   // A round of `body` replayed from what earlier rounds decided, the

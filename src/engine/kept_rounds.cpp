@@ -49,7 +49,7 @@ bool TNuraEngine::ReplayRound(const TRoundStep& first, const char* end) {
 
 void TNuraEngine::KeepRound(const TKeptBody& body, const TRoundRecord& record, int lineBefore) {
   TNuraBase& b = *base_;
-  if (record.decisions.empty() && !record.target) return;
+  if (!record.ended || record.spoiled) return;
   const uint64_t shape = b.words.ShapeGeneration();
   if (body.roundsShape != shape) {
     body.rounds.reset();

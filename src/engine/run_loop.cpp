@@ -327,6 +327,7 @@ bool TNuraEngine::RunLoopBodyAtOnce() {
   // The round is recorded while it runs: it runs no code, so no other
   // round can start meanwhile.
   TRoundRecord record;
+  record.block = top->block.get();
   roundRecord_ = body ? &record : nullptr;
   const bool ran = RunAloneInBlock(top->block, b.cursor.p, 0, TAloneEnd::kLoopBody, statement);
   roundRecord_ = nullptr;
@@ -466,7 +467,10 @@ bool TNuraEngine::RunIfAloneInBlock(const TextRef& block, const TKeptStatement& 
   SkipSeparators(rest);
   int64_t whole = 0;
   if (!EndsAlone(rest, end, tail.lineEnd, ending) || !condition->compiled->EvaluateWhole(whole)) return false;
-  if (roundRecord_) roundRecord_->decisions.push_back({condition->compiled, kept.node, whole == 1 ? 1 : 0});
+  if (roundRecord_) {
+    roundRecord_->Decide(block, {condition->compiled, kept.node, whole == 1 ? 1 : 0},
+                         whole == 1 ? tail.thenBlock : tail.elseBlock);
+  }
   b.implicitSubject = false;
   SetResultKind("e");
   // The statement would run in the block's frame, on top; in a loop's body

@@ -361,7 +361,9 @@ bool TNuraEngine::RunAloneInBlock(const TextRef& block, const char* at, int dept
   if (!kept || !kept->compileTried) return false;
   if (kept->kind == TKeptStatement::TKind::kWord) return RunIfAloneInBlock(block, *kept, at, depth, ending);
   const char* rest = AloneAssignmentEnd(*kept, at, ending);
-  return rest && RunAloneAssignment(*kept, at, rest, ending);
+  if (!rest || !RunAloneAssignment(*kept, at, rest, ending)) return false;
+  if (roundRecord_) roundRecord_->End(block, kept->node, kept->compiled);
+  return true;
 }
 
 const char* TNuraEngine::AloneAssignmentEnd(const TKeptStatement& kept, const char* at, TAloneEnd ending) {
@@ -377,10 +379,6 @@ bool TNuraEngine::RunAloneAssignment(const TKeptStatement& kept, const char* at,
                                      TAloneEnd ending) {
   THashNode* node = AssignableNode(kept);
   if (!node || !AssignWholeNumber(kept, *node)) return false;
-  if (roundRecord_) {
-    roundRecord_->target = kept.node;
-    roundRecord_->value = kept.compiled;
-  }
   if (ending == TAloneEnd::kLoopBody) PassAloneEnd(rest, at, kept.lineEnd);
   return true;
 }
