@@ -51,6 +51,15 @@ inline void SetKindText(std::string& slot, const char* kind) {
 class TNuraEngine;
 struct TStrNum;
 struct TRoundStep;
+struct TCallAtOnce;
+
+// A loop body that is a kept call run at once (TCallAtOnce): the call, the
+// plain variable it gives and where the call statement ends.
+struct TRoundCall {
+  std::shared_ptr<const TCallAtOnce> call;
+  const THashNode* argument = nullptr;
+  const char* returnAt = nullptr;
+};
 
 class TNuraEngine {
  public:
@@ -463,6 +472,8 @@ class TNuraEngine {
     std::optional<TLineEnd> labelLineEnd;
     // The word is a command whose bound texts go to this handler at once.
     CommandHandler handler = nullptr;
+    // The label's statements as a call runs them at once (CallAtOnceOf).
+    mutable std::shared_ptr<const TCallAtOnce> atOnce;
   };
   bool PlainItem(const std::string& word, const char* next, NodePtr& node);
   bool ScanPlainCommand(const char* at, TKeptCommand& kept);
@@ -683,6 +694,10 @@ class TNuraEngine {
   // The kept form of the body of the loop `frame`, whose start is at the
   // cursor, made on its first round; nil when the body starts otherwise.
   const TKeptBody* KeptBodyOf(TRunControl& frame);
+  // What a call (calls_at_once.cpp) or a round run at once does: nothing (it must take
+  // the usual road), all of the call, or its first statements, the label
+  // then entered where the statement loop goes on.
+  enum class TCallRun : uint8_t { kDeclined, kDone, kEntered };
   // While a round runs at once the usual way: the decisions it takes and
   // the assignment it ends with, so that later rounds replay them. Each
   // is taken only in the block the round has come to (the body, then the
@@ -696,6 +711,7 @@ class TNuraEngine {
     std::vector<TDecision> decisions;
     NodePtr target;
     CompiledExpressionRef value;
+    TRoundCall call;
     const std::string* block = nullptr;
     bool ended = false;
     bool spoiled = false;
@@ -716,15 +732,30 @@ class TNuraEngine {
       value = compiled;
       ended = true;
     }
+    void EndWithCall(const TextRef& at, const TRoundCall& made) {
+      if (!In(at)) return;
+      call = made;
+      ended = true;
+    }
   };
   TRoundRecord* roundRecord_ = nullptr;
   // A round of `body` replayed from what earlier rounds decided, the
-  // cursor left at `end`; false when it must run the usual way (nothing
-  // happened then). Its steps: whether the kept rounds hold now, and the
-  // round replayed from the first of them.
-  bool RunKeptRound(const TKeptBody& body, const char* end);
+  // cursor left at `end`; declined when it must run the usual way, entered
+  // when a call it makes went on in its label. Its steps: whether the kept
+  // rounds hold now, and the round replayed from the first of them.
+  TCallRun RunKeptRound(const TKeptBody& body, const char* end);
   bool KeptRoundsHold(const TKeptBody& body) const;
-  bool ReplayRound(const TRoundStep& first, const char* end);
+  // `kWordsHold`: RoundWordsHold was found true for the rounds, and no
+  // code ran since.
+  template <bool kWordsHold>
+  [[gnu::always_inline]] inline TCallRun ReplayRound(const TRoundStep& first, const char* end);
+  // Whether the words the kept rounds from `step` on name are what they
+  // were taken for: each "もし" the plain command, each target a variable
+  // that may be written.
+  static bool RoundWordsHold(const TRoundStep& step);
+  // A loop body that is the kept call `command` at `at` and nothing else,
+  // run at once as RunAloneInBlock runs a statement.
+  bool RunCallAloneInBody(const TKeptCommand& command, const TextRef& block, const char* at);
   // Keeps the round just run at once, which started at line `lineBefore`.
   void KeepRound(const TKeptBody& body, const TRoundRecord& record, int lineBefore);
   // After a round of the counted loop on top: its next rounds, each
@@ -781,10 +812,14 @@ class TNuraEngine {
   // The kept statement a call's label begins with, at `at`, when it is a
   // plain 引数取得 (nil otherwise).
   const TKeptCommand* KeptTakingStatement(const TKeptCommand& call, const char*& at) const;
-  // A kept call of one plain variable whose label begins with a plain
-  // 引数取得: the label entered and that statement run at once; false
-  // when the call must take the usual road (nothing happened then).
-  bool CallTakingAtOnce(const TKeptCommand& kept, const THashNode& variable);
+  // The label of the kept call `kept` as it runs at once, kept under the
+  // word table's shape; nil when it begins otherwise than with a plain
+  // 引数取得 of the one value the call gives.
+  const TCallAtOnce* CallAtOnceOf(const TKeptCommand& kept);
+  std::shared_ptr<const TCallAtOnce> KeepCallAtOnce(const TKeptCommand& kept, uint8_t tries);
+  // Runs `call` with the value of the plain variable `argument`.
+  TCallRun RunCallAtOnce(const TCallAtOnce& call, const THashNode& argument);
+  void EnterCallAt(const TCallAtOnce& call, const char* at);
 };
 
 // A round of a loop body that ran at once, as it was decided: a condition
@@ -796,12 +831,38 @@ struct TRoundStep {
   CompiledExpressionRef condition;  // a decision
   NodePtr ifWord;
   std::unique_ptr<TRoundStep> branch[2];
-  NodePtr target;  // an end
+  NodePtr target;  // an end: an assignment, or a call
   CompiledExpressionRef value;
+  TRoundCall call;
   bool passesIf = false;
   bool passesLineEnd = false;
   int lineBefore = 0, lineAfter = 0;
   bool IsDecision() const { return condition != nullptr; }
+};
+
+// A call of a label that begins with a plain 引数取得 of one value, as it
+// runs at once: the value goes to "それ", the whole-number assignments
+// behind (each ending its line) run, and at a plain 戻る the call is over
+// without its frame ever having been opened, since nothing they do can see
+// it. Where the statements go on otherwise, or an assignment's value is not
+// whole, the label is entered there and the statement loop goes on.
+struct TCallAtOnce {
+  struct TStep {
+    NodePtr target;
+    CompiledExpressionRef value;
+    const char* at = nullptr;  // the statement, where the label is entered if it declines
+    int lineAfter = 0;         // the line its line end leaves
+  };
+  NodePtr label;  // holds its text
+  uint64_t shape = 0;
+  uint8_t tries = 0;           // builds so far, while it does not come to 戻る
+  bool takingSubject = false;  // the binding's subject flag of 引数取得
+  int takingLine = 0;          // the line behind 引数取得
+  std::vector<TStep> steps;
+  const char* next = nullptr;  // behind the last step's line end
+  bool returns = false;        // a plain 戻る stands at `next`
+  bool returnSubject = false;
+  const char* returnAt = nullptr;
 };
 
 struct TKeptBody {

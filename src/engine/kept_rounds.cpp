@@ -1,11 +1,12 @@
 // Rounds of loop bodies replayed as they were decided: a body that ran at
-// once (a whole-number assignment, or a chain of "もし" ending in one) is
-// recorded round by round as the conditions it evaluated, the branches
-// they chose and the assignment it ended with. A later round evaluates the
-// same compiled conditions and, where it comes to a branch seen before
-// that started at the same line, does what that round did, without
-// reading its text or its caches. Conditions run no code, so a round that
-// cannot be replayed has done nothing and runs the usual way.
+// once (a whole-number assignment, a chain of "もし" ending in one, or a
+// call run at once) is recorded round by round as the conditions it
+// evaluated, the branches they chose and the assignment or call it ended
+// with. A later round evaluates the same compiled conditions and, where it
+// comes to a branch seen before that started at the same line, does what
+// that round did, without reading its text or its caches. Conditions run
+// no code, so a round that cannot be replayed has done nothing and runs
+// the usual way.
 #include "engine/engine.h"
 
 namespace nura {
@@ -16,27 +17,50 @@ bool TNuraEngine::KeptRoundsHold(const TKeptBody& body) const {
   return body.rounds && body.roundsShape == b.words.ShapeGeneration() && !b.lineStop && b.args.Empty();
 }
 
-bool TNuraEngine::RunKeptRound(const TKeptBody& body, const char* end) {
-  return KeptRoundsHold(body) && ReplayRound(*body.rounds, end);
+bool TNuraEngine::RoundWordsHold(const TRoundStep& step) {
+  if (!step.IsDecision()) {
+    const THashNode* node = step.target.get();
+    return !node || (node->kind == kWordVariable && !node->isProtected);
+  }
+  if (!IsPlainIfCommand(*step.ifWord)) return false;
+  for (const std::unique_ptr<TRoundStep>& branch : step.branch) {
+    if (branch && !RoundWordsHold(*branch)) return false;
+  }
+  return true;
 }
 
-bool TNuraEngine::ReplayRound(const TRoundStep& first, const char* end) {
+template <bool kWordsHold>
+TNuraEngine::TCallRun TNuraEngine::ReplayRound(const TRoundStep& first, const char* end) {
+  constexpr TCallRun kDeclined = TCallRun::kDeclined;
   TNuraBase& b = *base_;
   const TRoundStep* step = &first;
   while (step->IsDecision()) {
     int64_t whole = 0;
-    if (!IsPlainIfCommand(*step->ifWord) || !step->condition->EvaluateWhole(whole)) return false;
+    if ((!kWordsHold && !IsPlainIfCommand(*step->ifWord)) || !step->condition->EvaluateWhole(whole)) return kDeclined;
     step = step->branch[whole == 1 ? 1 : 0].get();
-    if (!step) return false;
+    if (!step) return kDeclined;
   }
-  if (step->lineBefore != b.line) return false;
-  if (THashNode* node = step->target.get()) {
+  if (step->lineBefore != b.line) return kDeclined;
+  if (const TCallAtOnce* call = step->call.call.get()) {
+    // The body is the call alone: no decision came before it.
+    const char* from = b.cursor.p;
+    b.cursor.p = step->call.returnAt;
+    const TCallRun run = RunCallAtOnce(*call, *step->call.argument);
+    if (run != TCallRun::kDone) {
+      if (run == kDeclined) b.cursor.p = from;
+      return run;
+    }
+  } else if (THashNode* node = step->target.get()) {
     int64_t whole = 0;
-    if (node->kind != kWordVariable || node->isProtected || !step->value->EvaluateWhole(whole)) return false;
+    if ((!kWordsHold && (node->kind != kWordVariable || node->isProtected)) || !step->value->EvaluateWhole(whole)) {
+      return kDeclined;
+    }
     node->SetWhole(whole);
     node->SetAnnotation("e");
+    SetResultKind("e");
+  } else {
+    SetResultKind("e");
   }
-  SetResultKind("e");
   if (step->passesIf) {
     b.implicitSubject = false;
     b.conditionResult = -1;
@@ -44,7 +68,11 @@ bool TNuraEngine::ReplayRound(const TRoundStep& first, const char* end) {
   b.cursor.p = end;
   b.line = step->lineAfter;
   if (step->passesLineEnd) statementStart_ = nullptr;
-  return true;
+  return TCallRun::kDone;
+}
+
+TNuraEngine::TCallRun TNuraEngine::RunKeptRound(const TKeptBody& body, const char* end) {
+  return KeptRoundsHold(body) ? ReplayRound<false>(*body.rounds, end) : TCallRun::kDeclined;
 }
 
 void TNuraEngine::KeepRound(const TKeptBody& body, const TRoundRecord& record, int lineBefore) {
@@ -75,6 +103,7 @@ void TNuraEngine::KeepRound(const TKeptBody& body, const TRoundRecord& record, i
   TRoundStep& end = **slot;
   end.target = record.target;
   end.value = record.value;
+  end.call = record.call;
   end.passesIf = !record.decisions.empty();
   end.lineBefore = lineBefore;
   end.lineAfter = b.line;
@@ -91,18 +120,19 @@ bool TNuraEngine::RunCountedRounds() {
   const char* end = start + frame->block->size();
   // As RestartLoop and RunLoopBodyAtOnce would run each round.
   while (frame->counter < frame->limit && !b.stopFlag && !b.stopRequest && b.cursor.p == end) {
-    if (!KeptRoundsHold(*body)) return true;
     // Replayed rounds run no code: what they depend on stays as it is
     // until one of them declines.
+    if (!KeptRoundsHold(*body) || !RoundWordsHold(*body->rounds)) return true;
     const TRoundStep& first = *body->rounds;
     THashNode* count = CountNode(*frame);
-    bool replayed = false;
+    TCallRun run = TCallRun::kDeclined;
     do {
       ++frame->counter;
       if (count) count->SetWhole(frame->counter);
-      replayed = ReplayRound(first, end);
-    } while (replayed && frame->counter < frame->limit && !b.stopFlag && !b.stopRequest);
-    if (replayed) return true;
+      run = ReplayRound<true>(first, end);
+    } while (run == TCallRun::kDone && frame->counter < frame->limit && !b.stopFlag && !b.stopRequest);
+    if (run == TCallRun::kDone) return true;
+    if (run == TCallRun::kEntered) return false;  // the statement loop goes on in the label
     // This round, counted already, the usual way.
     b.cursor.p = start;
     if (!RunLoopBodyAtOnce()) return false;

@@ -79,6 +79,11 @@ void THashNode::SetLongAnnotation(std::string_view text) {
   letter_ = kLetterInExtras;
 }
 
+void THashNode::SetWholeOverText(int64_t whole) {
+  if (kept_.CountUp(value_, whole)) return;
+  kept_.KeepPending(whole);
+}
+
 void THashNode::SetPattern(std::string pattern) {
   if (extras_ || !pattern.empty()) MutableExtras().pattern = std::move(pattern);
 }

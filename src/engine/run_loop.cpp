@@ -311,7 +311,10 @@ bool TNuraEngine::RunLoopBodyAtOnce() {
   }
   const TKeptBody* body = b.args.Empty() ? KeptBodyOf(*top) : nullptr;
   const char* end = top->block->c_str() + top->block->size();
-  if (body && RunKeptRound(*body, end)) return true;
+  if (body) {
+    const TCallRun run = RunKeptRound(*body, end);
+    if (run != TCallRun::kDeclined) return run == TCallRun::kDone;
+  }
   const char* start = b.cursor.p;
   const int lineBefore = b.line;
   TPositionLink<TKeptStatement>* statement = nullptr;

@@ -358,6 +358,9 @@ bool TNuraEngine::RunAloneInBlock(const TextRef& block, const char* at, int dept
     kept = keptStatements_.Find(block, at, shape);
     if (kept && link) *link = keptStatements_.LinkTo(kept, shape);
   }
+  if (kept && kept->kind == TKeptStatement::TKind::kCommand && ending == TAloneEnd::kLoopBody) {
+    return RunCallAloneInBody(kept->command, block, at);
+  }
   if (!kept || !kept->compileTried) return false;
   if (kept->kind == TKeptStatement::TKind::kWord) return RunIfAloneInBlock(block, *kept, at, depth, ending);
   const char* rest = AloneAssignmentEnd(*kept, at, ending);

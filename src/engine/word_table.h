@@ -127,8 +127,11 @@ class THashNode {
   // up by one mostly changes the last digit in place; other numbers are
   // kept, their text made when it is read.
   void SetWhole(int64_t whole) {
-    if (kept_.CountUp(value_, whole)) return;  // mostly the last digit alone
-    kept_.KeepPending(whole);
+    if (kept_.Pending()) {
+      kept_.KeepPending(whole);
+      return;
+    }
+    SetWholeOverText(whole);
   }
   // The whole number the value reads as: one written by SetWhole, or a
   // text in the general format of a whole number (no leading zero, at most
@@ -197,6 +200,8 @@ class THashNode {
 
   void WritePendingDigits() const;
   bool ReadWholeText(int64_t& whole) const;
+  // SetWhole over a written text: mostly its last digit alone changes.
+  void SetWholeOverText(int64_t whole);
 
   char letter_ = '\0';  // in the padding after the public fields
   std::unique_ptr<TWordExtras> extras_;

@@ -138,5 +138,60 @@ TEST_F(KeptRoundTest, RoundsThatCannotBeReplayedAreReadAgain) {
   ExpectAsRead("B=6\nA=0\n3回(\n  4回({P}A=A+6/B)\n  B=B-3\n)\nAと言う\n謎", {{"12"}, "4;4;4;4;8;"});
 }
 
+// Calls run at once do what the label's statements do. Each script runs
+// with its loop and label as they stand, with "Z=0;" in front of the call
+// (the call is no longer the loop's body alone, so its rounds are not
+// replayed), and with a text assignment in front of the statement behind
+// 引数取得, where every call enters the label and goes on as the statements
+// are read.
+class KeptCallTest : public KeptRoundTest {
+ protected:
+  void ExpectAsCalled(const std::string& script, const TShown& expected) {
+    const std::pair<const char*, const char*> variants[] = {{"", ""}, {"Z=0;", ""}, {"Z=0;", "Z=\"z\";"}};
+    for (const auto& [body, label] : variants) {
+      std::string run = script;
+      run.replace(run.find("{P}"), 3, body);
+      run.replace(run.find("{Q}"), 3, label);
+      EXPECT_EQ(Shown(run), expected) << run;
+      EXPECT_EQ(engine.Base().runControl.Count(), 0) << run;
+    }
+  }
+};
+
+TEST_F(KeptCallTest, CallsOfALabelWithAnArgument) {
+  const std::string define = "「加算」を「?を」で関数定義\n";
+  // Several assignments, one reading what the one before wrote, and "それ"
+  // after the calls.
+  ExpectAsCalled(define + "T=0\n5回({P}回数を加算)\nT&\",\"&U&\",\"&それと言う\n終わり\n"
+                 "*加算\n引数取得\n{Q}T=T+それ\nU=T*2\n戻る",
+                 {{"15,30,5"}, ""});
+  // A text argument, a value past whole numbers, a label whose statements
+  // go on otherwise than with 戻る.
+  ExpectAsCalled(define + "S=\"ab\"\nT=0\n3回({P}Sを加算)\nTと言う\n終わり\n*加算\n引数取得\n{Q}T=T&それ\n戻る",
+                 {{"0ababab"}, ""});
+  ExpectAsCalled(define + "T=999999999999990\n4回({P}回数を加算)\nTと言う\n終わり\n*加算\n引数取得\n{Q}T=T+それ*3\n戻る",
+                 {{"1.00000000000002E15"}, ""});
+  ExpectAsCalled(define + "T=0\n3回({P}回数を加算)\nTと言う\n終わり\n*加算\n引数取得\n{Q}T=T+それ\nTと言う\n戻る",
+                 {{"1", "3", "6", "6"}, ""});
+  // Calls in nested loops, and "それ" written by the label.
+  ExpectAsCalled(define + "T=0\n3回(\n  2回({P}回数を加算)\n)\nTと言う\n終わり\n*加算\n引数取得\n{Q}T=T*10+それ\n戻る",
+                 {{"121212"}, ""});
+  ExpectAsCalled(define + "T=0\n10回({P}回数を加算)\nT&\",\"&それと言う\n終わり\n*加算\n引数取得\n{Q}それ=それ*2\nT=T+それ\n戻る",
+                 {{"110,20"}, ""});
+}
+
+TEST_F(KeptCallTest, ErrorsInAndAfterCallsReportTheirLines) {
+  dialogs.choice = ErrorChoice::Continue;
+  const std::string define = "「加算」を「?を」で関数定義\n";
+  // A division by zero in the label's last round, statements after the loop
+  // on its own line and on the line of the call.
+  ExpectAsCalled(define + "T=0\n5回({P}回数を加算)\n謎\nTと言う\n終わり\n*加算\n引数取得\n{Q}T=T+60/(5-それ)\n戻る",
+                 {{"125"}, "9;4;"});
+  ExpectAsCalled(define + "T=0\n4回({P}回数を加算);謎\nTと言う\n終わり\n*加算\n引数取得\n{Q}T=T+それ\n戻る",
+                 {{"10"}, "3;"});
+  ExpectAsCalled(define + "T=0\n4回(\n{P}回数を加算\n)\n謎\nTと言う\n終わり\n*加算\n引数取得\n{Q}T=T+それ\n戻る",
+                 {{"10"}, "6;"});
+}
+
 }  // namespace
 }  // namespace nura::test
