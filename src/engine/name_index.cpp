@@ -36,23 +36,35 @@ uint64_t TNameIndex::HashName(std::string_view name) {
   return h;
 }
 
+bool TNameIndex::Holds(const TEntry& entry, std::string_view name, uint64_t hash) {
+  return entry.hash == hash && entry.node && entry.node->name.size() == name.size() &&
+         std::memcmp(entry.node->name.data(), name.data(), name.size()) == 0;
+}
+
 size_t TNameIndex::Locate(std::string_view name, uint64_t hash) const {
   const uint32_t tag = static_cast<uint32_t>(hash) & tagMask_;
   for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
     const uint32_t slot = slots_[i];
     if (slot == 0) return mask_ + 1;
     if ((slot & tagMask_) != tag) continue;
-    const TEntry& entry = entries_[EntryOf(slot)];
-    if (entry.hash == hash && entry.node->name.size() == name.size() &&
-        std::memcmp(entry.node->name.data(), name.data(), name.size()) == 0)
-      return i;
+    if (Holds(entries_[EntryOf(slot)], name, hash)) return i;
   }
 }
 
 const std::shared_ptr<THashNode>* TNameIndex::Find(std::string_view name, uint64_t hash) const {
   if (size_ == 0) return nullptr;
+  // Names are often looked up in the order they came (a loop reading back
+  // what a loop wrote): the entry behind the one found last is tried
+  // first, next to it in the list, before a slot far away in the table.
+  const size_t next = lastFound_ + 1;
+  if (next < entries_.size() && Holds(entries_[next], name, hash)) {
+    lastFound_ = next;
+    return &entries_[next].node;
+  }
   const size_t i = Locate(name, hash);
-  return i > mask_ ? nullptr : &entries_[EntryOf(slots_[i])].node;
+  if (i > mask_) return nullptr;
+  lastFound_ = EntryOf(slots_[i]);
+  return &entries_[lastFound_].node;
 }
 
 void TNameIndex::Place(uint32_t entry) {

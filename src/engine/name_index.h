@@ -56,6 +56,8 @@ class TNameIndex {
     uint64_t hash = 0;
   };
 
+  // Whether `entry` is the live one of `name`, of hash `hash`.
+  static bool Holds(const TEntry& entry, std::string_view name, uint64_t hash);
   // The slot holding `name`, or mask_ + 1.
   size_t Locate(std::string_view name, uint64_t hash) const;
   // Drops erased entries and sizes the table for the live ones to grow.
@@ -75,6 +77,9 @@ class TNameIndex {
   size_t mask_ = 0;
   uint32_t tagMask_ = 0;  // the bits of a slot that hold the hash
   size_t size_ = 0;
+  // The entry Find found last: a hint only, checked before it is used (the
+  // list may have changed since).
+  mutable size_t lastFound_ = 0;
 };
 
 }  // namespace nura

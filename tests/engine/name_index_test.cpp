@@ -72,6 +72,36 @@ TEST(TNameIndexTest, CollidingNamesStayReachableThroughDeletes) {
   CompareWithModel(&SameLowWord, 1000, 4000);
 }
 
+// Look-ups in the order the names came, which try the entry behind the one
+// found last first, through erases and the rebuilds that move entries.
+TEST(TNameIndexTest, LookupsInTheOrderNamesCame) {
+  for (TNameIndex::HashFunction hash : {&TNameIndex::HashName, &SameHash}) {
+    TNameIndex index(hash);
+    std::vector<NodePtr> nodes;
+    const auto expectInOrder = [&](const char* when) {
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        const std::string name = "n" + std::to_string(i);
+        const NodePtr* found = index.Find(name);
+        if (!nodes[i]) {
+          ASSERT_EQ(found, nullptr) << name << " " << when;
+        } else {
+          ASSERT_NE(found, nullptr) << name << " " << when;
+          ASSERT_EQ(found->get(), nodes[i].get()) << name << " " << when;
+        }
+      }
+    };
+    for (int i = 0; i < 300; ++i) index.Insert(nodes.emplace_back(Node("n" + std::to_string(i))));
+    expectInOrder("inserted");
+    for (size_t i = 0; i < nodes.size(); i += 3) {
+      ASSERT_TRUE(index.Erase("n" + std::to_string(i)));
+      nodes[i] = nullptr;
+    }
+    expectInOrder("erased");
+    for (int i = 300; i < 900; ++i) index.Insert(nodes.emplace_back(Node("n" + std::to_string(i))));
+    expectInOrder("rebuilt");
+  }
+}
+
 TEST(TNameIndexTest, EmptyAndClear) {
   TNameIndex index;
   EXPECT_EQ(index.Find("a"), nullptr);
