@@ -193,7 +193,8 @@ class THashNode {
     return texts[static_cast<unsigned char>(c)];
   }
   static const std::string* MakeLetterTexts();
-  void SetLongAnnotation(std::string_view text);
+  // Out of line: rare, and it keeps the inline path of SetAnnotation small.
+  [[gnu::noinline]] void SetLongAnnotation(std::string_view text);
   const TWordExtras& Extras() const { return extras_ ? *extras_ : NoExtras(); }
   TWordExtras& MutableExtras();
   static const TWordExtras& NoExtras();
