@@ -193,5 +193,19 @@ TEST_F(KeptCallTest, ErrorsInAndAfterCallsReportTheirLines) {
                  {{"10"}, "6;"});
 }
 
+// A label of an included file called at once: an error inside it names
+// that file and its line, one after the calls the main file again.
+TEST_F(KeptCallTest, CallsOfALabelInAnIncludedFile) {
+  dialogs.choice = ErrorChoice::Continue;
+  const std::string dir = test::MakeTempFolder() + "/";
+  test::WriteSjisFile(dir + "inc.nrs", "X=0\r\n戻る\r\n*加算\r\n引数取得\r\nT=T+60/(3-それ)\r\n戻る\r\n");
+  ExpectAsCalled("「" + dir + "inc.nrs」を取り込む\n「加算」を「?を」で関数定義\nT=0\n3回({P}回数を加算)\n"
+                 "謎\nTと言う\n終わり\n*外\n{Q}戻る",
+                 {{"90"}, "5;5;"});
+  const std::string& log = dialogs.errorLogs.back();
+  EXPECT_NE(log.find("inc.nrs(5行目)"), std::string::npos) << log;
+  EXPECT_NE(log.find("test.nrs(5行目)"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace nura::test
