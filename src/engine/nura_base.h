@@ -166,6 +166,9 @@ class TNuraBase {
   bool centring = false;
   TStack args;
   TRunControlStack runControl;
+  // Rounds of loops begun so far: a statement that brings the cursor back
+  // to where it stood has made progress when a round began meanwhile.
+  uint64_t roundsBegun = 0;
   TObjList objects;
   std::vector<void*> libraries;  // module handles of declared commands
   int conditionResult = 0;

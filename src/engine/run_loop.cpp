@@ -75,10 +75,12 @@ void TNuraEngine::RunLoop() {
     }
   } keptStart{*this};
   while (b.cursor.p) {
-    // A statement step that leaves the cursor where it was and opens no
-    // frame makes no progress.
+    // A statement step that leaves the cursor where it was, opens no frame
+    // and begins no loop round (続ける in a body of one statement goes back
+    // to where it began) makes no progress.
     const char* previous = nullptr;
     int previousFrames = 0;
+    uint64_t previousRounds = 0;
     while (b.cursor.p && !b.stopFlag) {
       if (*b.cursor.p == 0) break;
       const char* statementStart = b.cursor.p;
@@ -86,9 +88,11 @@ void TNuraEngine::RunLoop() {
         if (b.runControl.Count() > kMaxFrames) throw ENura(RunawayMessage());
         if (b.stopRequest) return;
         const int frames = b.runControl.Count();
-        if (b.cursor.p == previous && frames <= previousFrames) throw ENura(FormatErrorMessage(kStall));
+        if (b.cursor.p == previous && frames <= previousFrames && b.roundsBegun == previousRounds)
+          throw ENura(FormatErrorMessage(kStall));
         previous = b.cursor.p;
         previousFrames = frames;
+        previousRounds = b.roundsBegun;
         if (b.args.Empty()) {
           statementText_ = b.cursor.text.get();
           statementStart_ = b.cursor.p;
@@ -241,6 +245,7 @@ bool TNuraEngine::RestartLoop(int index) {
     default:
       return false;
   }
+  ++b.roundsBegun;
   if (!b.cursor.p) {
     b.runControl.RemoveTop();  // the run ended meanwhile
     return true;

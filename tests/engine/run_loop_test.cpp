@@ -91,6 +91,13 @@ TEST_F(EngineTest, BreakLeavesTheLoopFromNestedConditions) {
 TEST_F(EngineTest, ContinueGoesToTheNextRound) {
   ASSERT_TRUE(Run("Iを1から3まで繰り返す(\nもしI=2ならば(続ける)\nIと言う\n)"));
   EXPECT_EQ(dialogs.messages, (Strings{"1", "3"}));
+  // A body whose one statement goes on with the next round every time
+  // comes back to where it began: each round is progress, not a stall.
+  dialogs.messages.clear();
+  ASSERT_TRUE(Run("C=3\nA=0\n5回(もし1<=Cならば(続ける))\n回数と言う\n"
+                  "Iを1から4まで繰り返す(\nもしI>0ならば(続ける)違えば(A=1)\n)\nI&A&回数と言う"));
+  EXPECT_TRUE(dialogs.errorLogs.empty()) << dialogs.errorLogs[0];
+  EXPECT_EQ(dialogs.messages, (Strings{"5", "405"}));
 }
 
 TEST_F(EngineTest, SwitchArms) {
