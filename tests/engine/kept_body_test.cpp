@@ -2,6 +2,7 @@
 // every round still does what reading the text would do, wherever the body
 // came from and however the run enters or leaves it.
 #include <cctype>
+#include <random>
 
 #include "common/run_program.h"
 #include "engine_fixture.h"
@@ -205,6 +206,111 @@ TEST_F(KeptCallTest, CallsOfALabelInAnIncludedFile) {
   const std::string& log = dialogs.errorLogs.back();
   EXPECT_NE(log.find("inc.nrs(5行目)"), std::string::npos) << log;
   EXPECT_NE(log.find("test.nrs(5行目)"), std::string::npos) << log;
+}
+
+// Random programs of loops of each kind around one statement (an
+// assignment, a chain of decisions that may leave or go on with the loop,
+// a call of a label that takes its argument), over whole numbers, numbers
+// past fifteen digits, fractions and texts: kept rounds and calls at once
+// show what reading every statement shows.
+class RandomProgram {
+ public:
+  explicit RandomProgram(unsigned seed) : random_(seed) {}
+
+  std::string Script() {
+    std::string script = "「加算」を「?を」で関数定義\nT=0\nK=" + Text() + "\n";
+    for (const char* name : {"A", "B", "C"}) script += std::string(name) + "=" + Number() + "\n";
+    const int loops = Pick(1, 3);
+    for (int i = 0; i < loops; ++i) script += Loop();
+    script += "A&\",\"&B&\",\"&C&\",\"&T&\",\"&K&\",\"&それと言う\n終わり\n*加算\n引数取得\n{Q}" +
+              Assignment(true) + "\n";
+    if (Pick(0, 1)) script += Assignment(true) + "\n";
+    return script + "戻る\n";
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  std::string Number() {
+    switch (Pick(0, 5)) {
+      case 0: return "999999999999990";
+      case 1: return "-" + std::to_string(Pick(1, 9));
+      default: return std::to_string(Pick(0, 12));
+    }
+  }
+  std::string Text() {
+    static const char* const kTexts[] = {"\"a\"", "\"12\"", "\"\"", "\"1/2\"", "\"-3\""};
+    return kTexts[Pick(0, 4)];
+  }
+  std::string Operand(bool inLabel) {
+    switch (Pick(0, 6)) {
+      case 0: return Number();
+      case 1: return inLabel ? "それ" : "回数";
+      case 2: return "(" + Expression(inLabel, 1) + ")";
+      case 3: return Pick(0, 1) ? "K" : "1/2";
+      default: return std::string(1, "ABCT"[Pick(0, 3)]);
+    }
+  }
+  std::string Expression(bool inLabel, int depth = 0) {
+    std::string expression = Operand(inLabel);
+    const int terms = depth > 0 ? Pick(0, 1) : Pick(0, 2);
+    for (int i = 0; i < terms; ++i) expression += std::string(1, "+-*/%+-"[Pick(0, 6)]) + Operand(inLabel);
+    return expression;
+  }
+  std::string Assignment(bool inLabel) {
+    if (Pick(0, 7) == 0) return "K=" + (Pick(0, 1) ? Text() : Expression(inLabel));
+    return std::string(1, "ABCT"[Pick(0, 3)]) + "=" + Expression(inLabel);
+  }
+  std::string Condition() {
+    static const char* const kTests[] = {"=", ">", "<", ">=", "<="};
+    return Expression(false) + kTests[Pick(0, 4)] + Expression(false);
+  }
+  std::string Decision(int depth) {
+    static const char* const kLeaving[] = {"抜ける", "続ける"};
+    std::string decision = "もし" + Condition() + "ならば(" +
+                           (Pick(0, 5) == 0 ? kLeaving[Pick(0, 1)] : Assignment(false)) + ")";
+    if (Pick(0, 2) == 0) return decision;
+    return decision + "違えば(" + (depth < 2 && Pick(0, 1) ? Decision(depth + 1) : Assignment(false)) + ")";
+  }
+  std::string Statement() {
+    switch (Pick(0, 3)) {
+      case 0: return Decision(0);
+      // A statement that begins with a bracket reads otherwise.
+      case 1: return std::string(1, "ABCT"[Pick(0, 3)]) + (Pick(0, 1) ? "" : "+回数") + "を加算";
+      default: return Assignment(false);
+    }
+  }
+  std::string Loop() {
+    const std::string rounds = std::to_string(Pick(1, 9));
+    const std::string body = "{P}" + Statement();
+    switch (Pick(0, 4)) {
+      case 0: return "Iを" + std::to_string(Pick(-2, 3)) + "から" + rounds + "まで繰り返す(" + body + ")\n";
+      case 1: return rounds + "回(\n" + body + "\n)\n";
+      case 2: return std::to_string(Pick(1, 4)) + "回(\n  " + rounds + "回(" + body + ")\n  " + Assignment(false) + "\n)\n";
+      case 3: return "「1\n2\n3」を反復(" + body + ")\n";
+      default: return rounds + "回(" + body + ")\n";
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(KeptCallTest, RandomProgramsShowWhatReadingThemShows) {
+  dialogs.choice = ErrorChoice::Continue;
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    const std::string script = RandomProgram(seed).Script();
+    const std::string read = ReplacedAll(ReplacedAll(script, "{P}", "Z=0;"), "{Q}", "Z=\"z\";");
+    const TShown expected = Shown(read);
+    const std::string kept = ReplacedAll(ReplacedAll(script, "{P}", ""), "{Q}", "");
+    EXPECT_EQ(Shown(kept), expected) << "seed " << seed << "\n" << kept;
+    EXPECT_EQ(engine.Base().runControl.Count(), 0) << kept;
+  }
 }
 
 }  // namespace
