@@ -210,7 +210,7 @@ TEST_F(KeptCallTest, CallsOfALabelInAnIncludedFile) {
 
 // Random programs of loops of each kind around one statement (an
 // assignment, a chain of decisions that may leave or go on with the loop,
-// a call of a label that takes its argument), over whole numbers, numbers
+// a call of a label that takes its argument, also in a decision), over whole numbers, numbers
 // past fifteen digits, fractions and texts: kept rounds and calls at once
 // show what reading every statement shows.
 class RandomProgram {
@@ -267,27 +267,34 @@ class RandomProgram {
   }
   std::string Decision(int depth) {
     static const char* const kLeaving[] = {"抜ける", "続ける"};
-    std::string decision = "もし" + Condition() + "ならば(" +
-                           (Pick(0, 5) == 0 ? kLeaving[Pick(0, 1)] : Assignment(false)) + ")";
+    std::string decision = "もし" + Condition() + "ならば(";
+    switch (Pick(0, 7)) {
+      case 0: decision += kLeaving[Pick(0, 1)]; break;
+      case 1: decision += Call(); break;
+      default: decision += Assignment(false);
+    }
+    decision += ")";
     if (Pick(0, 2) == 0) return decision;
     return decision + "違えば(" + (depth < 2 && Pick(0, 1) ? Decision(depth + 1) : Assignment(false)) + ")";
   }
+  // A statement that begins with a bracket reads otherwise.
+  std::string Call() { return std::string(1, "ABCT"[Pick(0, 3)]) + (Pick(0, 1) ? "" : "+回数") + "を加算"; }
   std::string Statement() {
     switch (Pick(0, 3)) {
       case 0: return Decision(0);
-      // A statement that begins with a bracket reads otherwise.
-      case 1: return std::string(1, "ABCT"[Pick(0, 3)]) + (Pick(0, 1) ? "" : "+回数") + "を加算";
+      case 1: return Call();
       default: return Assignment(false);
     }
   }
   std::string Loop() {
     const std::string rounds = std::to_string(Pick(1, 9));
     const std::string body = "{P}" + Statement();
-    switch (Pick(0, 4)) {
+    switch (Pick(0, 5)) {
       case 0: return "Iを" + std::to_string(Pick(-2, 3)) + "から" + rounds + "まで繰り返す(" + body + ")\n";
       case 1: return rounds + "回(\n" + body + "\n)\n";
       case 2: return std::to_string(Pick(1, 4)) + "回(\n  " + rounds + "回(" + body + ")\n  " + Assignment(false) + "\n)\n";
       case 3: return "「1\n2\n3」を反復(" + body + ")\n";
+      case 4: return "「回数<" + rounds + "」でループ(" + body + ")\n";
       default: return rounds + "回(" + body + ")\n";
     }
   }
