@@ -363,5 +363,68 @@ TEST_F(KeptStatementTest, HashEnumerationAfterManyInsertions) {
   EXPECT_EQ(dialogs.messages[0], SjisToUtf8(expected.GetNameValueText()));
 }
 
+// Random expressions over numbers of every shape, texts and the operators,
+// assigned to variables they may read: each round computes what reading
+// them anew computes, also while the variables change their kind.
+class RandomExpressions {
+ public:
+  explicit RandomExpressions(unsigned seed) : random_(seed) {}
+
+  std::string Setup() {
+    std::string setup;
+    for (const char* name : {"X", "Y", "Z", "W"}) setup += std::string(name) + "=" + Operand(0) + "\n";
+    return setup;
+  }
+  std::string Body() {
+    std::string body;
+    const int lines = Pick(1, 4);
+    for (int i = 0; i < lines; ++i) {
+      const std::string name(1, "XYZW"[Pick(0, 3)]);
+      body += name + "=" + Expression(0) + "\n" + name + "と言う\n";
+    }
+    return body;
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  std::string Operand(int depth) {
+    static const char* const kLiterals[] = {
+        "0",     "1",    "7",   "-3",        "12",     "0.5",       "2.25",   "999999999999999",
+        "1E3",   "-0.1", "100", "\"abc\"",   "\"12\"", "\"007\"",   "\"\"",   "\"-2\"",
+        "\"1.5\"", "`x`", "3",  "1000000000000000", "\"ab\"&3"};
+    switch (Pick(0, 7)) {
+      case 0:
+      case 1: return kLiterals[Pick(0, std::size(kLiterals) - 1)];
+      case 2: return depth < 2 ? "(" + Expression(depth + 1) + ")" : "2";
+      case 3: return depth < 2 ? "-" + Operand(depth + 1) : "2";
+      default: return std::string(1, "XYZW"[Pick(0, 3)]);
+    }
+  }
+  std::string Expression(int depth) {
+    static const char* const kOperators[] = {"+", "-", "*", "/", "%", "^", "&", "=", "<",
+                                             ">", "<=", ">=", "<>", "&&", "||", "+", "-", "*"};
+    std::string expression = Operand(depth);
+    const int terms = Pick(0, depth > 0 ? 2 : 3);
+    for (int i = 0; i < terms; ++i)
+      expression += kOperators[Pick(0, std::size(kOperators) - 1)] + Operand(depth);
+    return expression;
+  }
+
+  std::mt19937 random_;
+};
+
+TEST_F(KeptStatementTest, RandomExpressionsComputeAsReadAnew) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    RandomExpressions random(seed);
+    const std::string setup = random.Setup();
+    ExpectSameAsWrittenOut(setup, random.Body(), 3);
+    if (HasFailure()) {
+      ADD_FAILURE() << "seed " << seed << "\n" << setup;
+      return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nura::test
