@@ -415,8 +415,9 @@ class TFormatLibrary : public TBackendLibrary {
     int next;
     while ((next = reader.Next(member)) == 1) {
       if (member.folder || !MemberSelected(job.files, StoredMemberName(member.name))) continue;
-      if (!reader.ReadData(buffer, size)) break;
-      return kArcOk;
+      if (reader.ReadData(buffer, size)) return kArcOk;
+      next = -1;  // damaged data: its reason, not "not there"
+      break;
     }
     AddMessage(messages, next < 0 ? reader.Error() : "指定のファイルは書庫にありません。");
     return next < 0 ? kArcErrorBrokenData : kArcErrorNotFileName;

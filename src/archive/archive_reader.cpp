@@ -152,7 +152,10 @@ bool TArchiveReader::ReadBlocks(const TDataTake& take) {
   for (;;) {
     const int r = archive_read_data_block(archive_, &block, &size, &offset);
     if (r == ARCHIVE_EOF) return true;
-    if (r < ARCHIVE_WARN) return false;
+    // A warning while reading data is damage (a CRC that does not match,
+    // data cut short, which some readers report again on every call
+    // without reading on): the member is not to be trusted.
+    if (r != ARCHIVE_OK) return false;
     if (offset < 0) continue;
     const uint64_t from = static_cast<uint64_t>(offset);
     for (; at < from; at += std::min<uint64_t>(zeros.size(), from - at)) {

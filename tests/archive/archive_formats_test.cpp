@@ -36,6 +36,39 @@ TEST_F(ArchiveFormats, LhaHeaderCrcIsCheckedOnlyWhereTheHeaderCarriesIt) {
   EXPECT_NE(Unpack("bad.lzh", "bad").find("CRC"), std::string::npos);
 }
 
+// Damaged member data is an error, never a file: a stored member whose
+// bytes fail their CRC, in a ZIP and in an LHA archive, and a compressed
+// LHA member cut short (the library warns about it again and again
+// without reading on).
+TEST_F(ArchiveFormats, DamagedMemberDataIsAnError) {
+  const ToolResult made = RunTool(
+      "/usr/bin/python3 -c \"import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "  z.writestr('a.txt', b'intact data')\n"
+      "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+      "data[data.index(b'intact')] ^= 1\n"
+      "open(sys.argv[1], 'wb').write(data)\n\" '" +
+      Path("crc.zip") + "'");
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_NE(Unpack("crc.zip", "zip").find("CRC"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Path("zip/a.txt")));
+
+  std::string member = CraftedLhaMember("a.txt", "intact data", true);
+  member.back() ^= 1;
+  WriteBytes(Path("crc.lzh"), member + std::string(1, '\0'));
+  EXPECT_NE(Unpack("crc.lzh", "crc").find("CRC"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Path("crc/a.txt")));
+
+  // A level-0 header: 100 bytes packed, 10 bytes long, of which 10 are there.
+  std::string cut = std::string("\0\0-lh1-\x64\0\0\0\x0a\0\0\0\0\0\x21\x58\x20\0\x05", 22) + "b.txt" +
+                    std::string(2, '\0');
+  cut[0] = static_cast<char>(cut.size() - 2);
+  for (size_t i = 2; i < cut.size(); ++i) cut[1] = static_cast<char>(cut[1] + cut[i]);
+  WriteBytes(Path("cut.lzh"), cut + std::string(10, 'b'));
+  EXPECT_NE(Unpack("cut.lzh", "cut"), "");
+  EXPECT_FALSE(fs::exists(Path("cut/b.txt")));
+}
+
 TEST_F(ArchiveFormats, AnEmptyLzmaMemberIsAnEmptyFile) {
   const ToolResult made = RunTool(
       "/usr/bin/python3 -c \"import zipfile,sys\n"

@@ -342,6 +342,11 @@ TEST_F(ArchiverLayer, LibraryOperationsOnAnLhaArchive) {
   std::string buffer;
   ASSERT_EQ(lha->ExtractMem(nullptr, archive, buffer, 100, SJ("deep/c.txt"), o), 0);
   EXPECT_EQ(buffer, "c");
+  // A member whose data fails its CRC is damage, not a missing member.
+  std::string damaged = CraftedLhaMember("d.txt", "dx", true);
+  damaged.back() ^= 1;
+  WriteBytes(Path("bad.lzh"), damaged + std::string(1, '\0'));
+  EXPECT_EQ(lha->ExtractMem(nullptr, Path("bad.lzh"), buffer, 100, "d.txt", o), kArcErrorBrokenData);
   // Delete one member; freshen another only when its file is newer.
   ASSERT_EQ(lha->Delete(nullptr, archive, output, false, {"a.txt"}, o), 0) << output.text;
   WriteBytes(Path("s/b.txt"), "newer b");
