@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
+#include <vector>
 
 #include "engine/command_registry.h"
 #include "engine/engine.h"
@@ -194,6 +196,71 @@ TEST_F(StringCommands, RegularExpressions) {
   } catch (const ENura& e) {
     EXPECT_NE(std::string(e.what()).find(SJ("\"正規表現マッチ\"で、Bregexp.dllのエラー。")),
               std::string::npos);
+  }
+}
+
+// Texts of one-byte letters, "\", half-width kana and two-byte characters
+// whose second byte is "\" or a letter: the commands count, find, cut and
+// replace whole characters, as a list of characters does, and the cuts
+// leave the rest in their variable.
+TEST_F(StringCommands, RandomTextsAreWorkedOnCharacterByCharacter) {
+  using Chars = std::vector<std::string>;
+  const Chars alphabet = {"a", "b", "\\", "\xB1", SJ("ソ"), SJ("表"), SJ("あ"), SJ("ア")};
+  std::mt19937 random(7);
+  auto pick = [&](size_t low, size_t high) {
+    return std::uniform_int_distribution<size_t>(low, high)(random);
+  };
+  auto make = [&](size_t low, size_t high) {
+    Chars chars;
+    for (size_t n = pick(low, high); n > 0; --n) chars.push_back(alphabet[pick(0, alphabet.size() - 1)]);
+    return chars;
+  };
+  auto join = [](const Chars& chars, size_t from = 0, size_t to = SIZE_MAX) {
+    std::string text;
+    for (size_t i = from; i < std::min(to, chars.size()); ++i) text += chars[i];
+    return text;
+  };
+  // The index of `part` in `chars` from `from` on, counted in characters.
+  auto find = [](const Chars& chars, const Chars& part, size_t from) -> size_t {
+    for (size_t i = from; part.size() && i + part.size() <= chars.size(); ++i)
+      if (std::equal(part.begin(), part.end(), chars.begin() + static_cast<std::ptrdiff_t>(i))) return i;
+    return SIZE_MAX;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const Chars chars = make(0, 8), part = make(1, 2), other = make(0, 2);
+    const std::string text = join(chars), search = join(part), by = join(other);
+    const size_t n = pick(0, 9), length = chars.size();
+    SCOPED_TRACE(SjisToUtf8(text) + " / " + SjisToUtf8(search) + " / " + std::to_string(n));
+    EXPECT_EQ(Run(CommandId::Length, {Text(text)}), std::to_string(length));
+    const size_t at = find(chars, part, 0);
+    EXPECT_EQ(Run(CommandId::Pos, {Text(text), Text(search)}), std::to_string(at == SIZE_MAX ? 0 : at + 1));
+    std::string replaced;
+    size_t count = 0, rest = 0;
+    for (size_t next; (next = find(chars, part, rest)) != SIZE_MAX; rest = next + part.size(), ++count)
+      replaced += join(chars, rest, next) + by;
+    replaced += join(chars, rest);
+    const std::string once = at == SIZE_MAX ? text : join(chars, 0, at) + by + join(chars, at + part.size());
+    EXPECT_EQ(Run(CommandId::Replace, {Text(text), Text(search), Text(by)}), replaced);
+    EXPECT_EQ(Run(CommandId::ReplaceOnce, {Text(text), Text(search), Text(by)}), once);
+    EXPECT_EQ(Run(CommandId::Count, {Text(text), Text(search)}), std::to_string(count));
+    const size_t from = pick(0, 9);
+    EXPECT_EQ(Run(CommandId::Mid, {Text(text), std::to_string(from), std::to_string(n)}),
+              from == 0 ? join(chars, 0, n > 0 ? n - 1 : 0) : join(chars, from - 1, from - 1 + n));
+    EXPECT_EQ(Run(CommandId::Left, {Text(text), std::to_string(n)}), join(chars, 0, n));
+    EXPECT_EQ(Run(CommandId::Right, {Text(text), std::to_string(n)}), join(chars, n >= length ? 0 : length - n));
+    EXPECT_EQ(Run(CommandId::DropLeft, {Text(text), std::to_string(n)}), join(chars, n));
+    EXPECT_EQ(Run(CommandId::DropRight, {Text(text), std::to_string(n)}), join(chars, 0, n >= length ? 0 : length - n));
+    // Cuts give their part and leave the rest in the variable.
+    SetVariable("V", text);
+    EXPECT_EQ(Run(CommandId::Cut, {"V", Text(search)}), join(chars, 0, at));
+    EXPECT_EQ(Variable("V"), at == SIZE_MAX ? "" : join(chars, at + part.size()));
+    SetVariable("V", text);
+    EXPECT_EQ(Run(CommandId::CutLeft, {"V", std::to_string(n)}), join(chars, 0, n));
+    EXPECT_EQ(Variable("V"), n == 0 ? text : join(chars, n));
+    SetVariable("V", text);
+    EXPECT_EQ(Run(CommandId::CutRight, {"V", std::to_string(n)}), n == 0 ? "" : join(chars, n >= length ? 0 : length - n));
+    EXPECT_EQ(Variable("V"), n == 0 ? text : join(chars, 0, n >= length ? 0 : length - n));
+    if (HasFailure()) return;
   }
 }
 
