@@ -79,12 +79,12 @@ TEST_F(ArchiveCommands, RoundTripsPerFormatCheckedByTheirTools) {
 
 TEST_F(ArchiveCommands, ZipNamesAreShiftJisWithoutTheUtf8Flag) {
   ASSERT_EQ(PackTree("names.zip"), "");
-  const ToolResult listed = RunTool(
-      "/usr/bin/python3 -c \"import zipfile,sys\n"
+  const ToolResult listed = RunPython(
+      "import zipfile,sys\n"
       "z = zipfile.ZipFile(sys.argv[1], metadata_encoding='cp932')\n"
       "assert z.testzip() is None\n"
-      "for i in z.infolist(): print(i.flag_bits & 0x800, i.filename)\" '" +
-      Path("names.zip") + "'");
+      "for i in z.infolist(): print(i.flag_bits & 0x800, i.filename)",
+      Path("names.zip"));
   ASSERT_EQ(listed.status, 0) << listed.output;
   EXPECT_NE(listed.output.find("0 深い.txt"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("日本語.txt"), std::string::npos) << listed.output;

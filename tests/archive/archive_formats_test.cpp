@@ -41,14 +41,14 @@ TEST_F(ArchiveFormats, LhaHeaderCrcIsCheckedOnlyWhereTheHeaderCarriesIt) {
 // LHA member cut short (the library warns about it again and again
 // without reading on).
 TEST_F(ArchiveFormats, DamagedMemberDataIsAnError) {
-  const ToolResult made = RunTool(
-      "/usr/bin/python3 -c \"import sys, zipfile\n"
+  const ToolResult made = RunPython(
+      "import sys, zipfile\n"
       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
       "  z.writestr('a.txt', b'intact data')\n"
       "data = bytearray(open(sys.argv[1], 'rb').read())\n"
       "data[data.index(b'intact')] ^= 1\n"
-      "open(sys.argv[1], 'wb').write(data)\n\" '" +
-      Path("crc.zip") + "'");
+      "open(sys.argv[1], 'wb').write(data)\n",
+      Path("crc.zip"));
   ASSERT_EQ(made.status, 0) << made.output;
   EXPECT_NE(Unpack("crc.zip", "zip").find("CRC"), std::string::npos);
   EXPECT_FALSE(fs::exists(Path("zip/a.txt")));
@@ -70,12 +70,12 @@ TEST_F(ArchiveFormats, DamagedMemberDataIsAnError) {
 }
 
 TEST_F(ArchiveFormats, AnEmptyLzmaMemberIsAnEmptyFile) {
-  const ToolResult made = RunTool(
-      "/usr/bin/python3 -c \"import zipfile,sys\n"
+  const ToolResult made = RunPython(
+      "import zipfile,sys\n"
       "with zipfile.ZipFile(sys.argv[1], 'w', compression=zipfile.ZIP_LZMA) as z:\n"
       "  z.writestr('empty.txt', b'')\n"
-      "  z.writestr('one.txt', b'one')\n\" '" +
-      Path("lzma.zip") + "'");
+      "  z.writestr('one.txt', b'one')\n",
+      Path("lzma.zip"));
   ASSERT_EQ(made.status, 0) << made.output;
   ASSERT_EQ(Unpack("lzma.zip", "out"), "");
   EXPECT_TRUE(fs::is_regular_file(Path("out/empty.txt")));

@@ -61,6 +61,12 @@ inline ToolResult RunTool(const std::string& command) {
   return result;
 }
 
+// Runs a Python program (in double quotes on the command line: it quotes
+// with single ones) with `path` as its argument sys.argv[1].
+inline ToolResult RunPython(const std::string& program, const std::string& path) {
+  return RunTool("/usr/bin/python3 -c \"" + program + "\" '" + path + "'");
+}
+
 inline bool HaveTool(const std::string& name) {
   return RunTool("command -v " + name).status == 0;
 }
