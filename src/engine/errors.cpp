@@ -1,5 +1,6 @@
 #include "engine/errors.h"
 
+#include "engine/sjis_text.h"
 #include "platform/sjis.h"
 
 namespace nura {
@@ -12,11 +13,21 @@ std::string& ErrorLog() {
 void BoundErrorLog() {
   std::string& log = ErrorLog();
   if (log.size() <= kErrorLogBound + kErrorLogBound / 4) return;
-  // The kept part starts with a whole entry, behind a line end.
-  size_t from = log.find("\r\n", log.size() - kErrorLogBound);
-  from = from == std::string::npos ? log.size() : from + 2;
   static const std::string kDropped = SJ("（これより前のエラーは省略しました）\r\n");
-  log.replace(0, from, kDropped);
+  // The kept part starts with a whole entry, behind a line end.
+  const size_t from = log.find("\r\n", log.size() - kErrorLogBound);
+  if (from != std::string::npos && from + 2 < log.size()) {
+    log.replace(0, from + 2, kDropped);
+    return;
+  }
+  // The last entry alone passes the bound (an error quoting a huge
+  // expression): its head, which says where and what, is kept, cut at a
+  // character start.
+  size_t start = log.rfind("\r\n", log.size() - kErrorLogBound);
+  start = start == std::string::npos ? 0 : start + 2;
+  size_t end = start;
+  while (end < start + kErrorLogBound) end += SjisCharLength(log, end);
+  log = (start > 0 ? kDropped : std::string()) + log.substr(start, end - start) + SJ("…") + "\r\n";
 }
 
 void AppendErrorLog(std::string_view text) {

@@ -55,7 +55,7 @@ std::string& ErrorLog();
 // The most of the log's last part that is kept: errors nobody shows
 // (ignored ones in a loop) would grow it without end. Past a quarter more,
 // the entries before the last kErrorLogBound bytes are dropped and a first
-// line says so.
+// line says so; a last entry longer than that keeps its first part.
 constexpr size_t kErrorLogBound = size_t{64} << 10;
 void BoundErrorLog();
 // Adds one entry, `text` and CR LF, to the log within its bound.

@@ -67,6 +67,25 @@ TEST(Errors, TheLogKeepsItsLastPart) {
   EXPECT_EQ(log.find(dropped, 1), std::string::npos);
   const std::string last = entry + "19999\r\n" + SJ("[注　意] a.nrs(8行目): w\r\n");
   EXPECT_EQ(log.substr(log.size() - last.size()), last);
+
+  // An entry longer than the bound (an error quoting a huge expression)
+  // keeps its head, cut at a character start, alone or after the note.
+  std::string deep;
+  while (deep.size() < 2 * kErrorLogBound) deep += SJ("深");
+  for (const bool alone : {true, false}) {
+    // Heads of both parities: a cut by bytes would split a character once.
+    const std::string head = SJ("[エラー] a.nrs(9行目): 計算式の入れ子が深すぎます。") + (alone ? "(" : "((");
+    if (alone) ErrorLog().clear();
+    ENura(head + deep);
+    const std::string& huge = ErrorLog();
+    EXPECT_EQ(huge.compare(0, dropped.size(), dropped) == 0, !alone);
+    const size_t at = huge.find(head);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LE(huge.size(), kErrorLogBound + dropped.size() + 8);
+    const std::string ending = SJ("深…") + "\r\n";
+    EXPECT_EQ(huge.substr(huge.size() - ending.size()), ending);
+    EXPECT_EQ((huge.size() - at - head.size() - 4) % 2, 0u);  // whole characters
+  }
   ErrorLog().clear();
 }
 
