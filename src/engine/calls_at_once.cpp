@@ -14,6 +14,12 @@
 
 namespace nura {
 
+bool TNuraEngine::IsPlainKeptCommand(const TKeptCommand& command, CommandId id) {
+  const THashNode* node = command.node.get();
+  return node && node->kind == kWordCommand && node->id == IdNumber(id) && command.endLength &&
+         command.items.size() == 1 && command.hasBound && command.handler && command.bound.empty();
+}
+
 const TNuraEngine::TKeptCommand* TNuraEngine::KeptTakingStatement(const TKeptCommand& call, const char*& at) const {
   const TNuraBase& b = *base_;
   const TextPos& label = call.node->Position();
@@ -24,11 +30,7 @@ const TNuraEngine::TKeptCommand* TNuraEngine::KeptTakingStatement(const TKeptCom
   const TKeptStatement* first = keptStatements_.Find(label.text, at, b.words.ShapeGeneration());
   if (!first || first->kind != TKeptStatement::TKind::kCommand) return nullptr;
   const TKeptCommand& taking = first->command;
-  const THashNode* node = taking.node.get();
-  const bool plain = node && node->kind == kWordCommand && node->id == static_cast<int>(CommandId::TakeArguments) &&
-                     taking.endLength && taking.items.size() == 1 && taking.hasBound && taking.handler &&
-                     taking.bound.empty();
-  return plain ? &taking : nullptr;
+  return IsPlainKeptCommand(taking, CommandId::TakeArguments) ? &taking : nullptr;
 }
 
 const TCallAtOnce* TNuraEngine::CallAtOnceOf(const TKeptCommand& kept) {
@@ -68,10 +70,7 @@ std::shared_ptr<const TCallAtOnce> TNuraEngine::KeepCallAtOnce(const TKeptComman
     if (!statement) break;
     if (statement->kind == TKind::kCommand) {
       const TKeptCommand& command = statement->command;
-      const THashNode* node = command.node.get();
-      call->returns = node && node->kind == kWordCommand && node->id == static_cast<int>(CommandId::Return) &&
-                      command.endLength && command.items.size() == 1 && command.hasBound && command.handler &&
-                      command.bound.empty();
+      call->returns = IsPlainKeptCommand(command, CommandId::Return);
       call->returnSubject = command.boundSubject;
       call->returnAt = p;
       break;
@@ -119,14 +118,10 @@ TNuraEngine::TCallRun TNuraEngine::RunCallAtOnce(const TCallAtOnce& call, const 
   statementStart_ = nullptr;
   for (const TCallAtOnce::TStep& step : call.steps) {
     THashNode& node = *step.target;
-    int64_t value = 0;
-    if (node.kind != kWordVariable || node.isProtected || !step.value->EvaluateWhole(value)) {
+    if (node.kind != kWordVariable || node.isProtected || !AssignWholeNumber(*step.value, node)) {
       EnterCallAt(call, step.at);
       return TCallRun::kEntered;
     }
-    node.SetWhole(value);
-    SetResultKind("e");
-    node.SetAnnotation("e");
     b.line = step.lineAfter;
   }
   if (!call.returns) {

@@ -649,7 +649,17 @@ class TNuraEngine {
   // Its steps: the variable it may write (nil: none), the whole-number
   // way, any other computed value (false: the text must be read).
   static THashNode* AssignableNode(const TKeptStatement& kept);
-  [[gnu::always_inline]] inline bool AssignWholeNumber(const TKeptStatement& kept, THashNode& node);
+  // `value` into the variable `node` when it is a whole number (false:
+  // nothing done), as the kept assignment, replayed rounds and calls at
+  // once write it.
+  [[gnu::always_inline]] bool AssignWholeNumber(const TCompiledExpression& value, THashNode& node) {
+    int64_t whole = 0;
+    if (!value.EvaluateWhole(whole)) return false;
+    node.SetWhole(whole);
+    SetResultKind("e");
+    node.SetAnnotation("e");
+    return true;
+  }
   [[gnu::noinline]] bool AssignComputedValue(const TKeptStatement& kept, THashNode& node);
   // How a block run at once may end behind its statement: at its end
   // (the block stands inside another statement, at whose end the cursor
@@ -812,6 +822,9 @@ class TNuraEngine {
   // The kept statement a call's label begins with, at `at`, when it is a
   // plain 引数取得 (nil otherwise).
   const TKeptCommand* KeptTakingStatement(const TKeptCommand& call, const char*& at) const;
+  // Whether `command` is the word `id` alone on its statement, as the
+  // program defines it, with nothing to bind.
+  static bool IsPlainKeptCommand(const TKeptCommand& command, CommandId id);
   // The label of the kept call `kept` as it runs at once, kept under the
   // word table's shape; nil when it begins otherwise than with a plain
   // 引数取得 of the one value the call gives.

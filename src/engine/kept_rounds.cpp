@@ -51,13 +51,9 @@ TNuraEngine::TCallRun TNuraEngine::ReplayRound(const TRoundStep& first, const ch
       return run;
     }
   } else if (THashNode* node = step->target.get()) {
-    int64_t whole = 0;
-    if ((!kWordsHold && (node->kind != kWordVariable || node->isProtected)) || !step->value->EvaluateWhole(whole)) {
+    if ((!kWordsHold && (node->kind != kWordVariable || node->isProtected)) || !AssignWholeNumber(*step->value, *node)) {
       return kDeclined;
     }
-    node->SetWhole(whole);
-    node->SetAnnotation("e");
-    SetResultKind("e");
   } else {
     SetResultKind("e");
   }

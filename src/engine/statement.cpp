@@ -300,15 +300,6 @@ void TNuraEngine::AssignKeptText(const TKeptStatement& kept) {
   AssignValueText(target, text);
 }
 
-inline bool TNuraEngine::AssignWholeNumber(const TKeptStatement& kept, THashNode& node) {
-  int64_t whole = 0;
-  if (!kept.compiled->EvaluateWhole(whole)) return false;
-  node.SetWhole(whole);
-  SetResultKind("e");
-  node.SetAnnotation("e");
-  return true;
-}
-
 bool TNuraEngine::RunCompiledAssignment(const TKeptStatement& kept) {
   if (!kept.compileTried) {
     kept.compileTried = true;
@@ -326,7 +317,7 @@ bool TNuraEngine::RunCompiledAssignment(const TKeptStatement& kept) {
   // As AssignValueText: appending in place first.
   if (kept.appendForm && AppendInPlace(*node, kept.text, kept.compiled.get())) return true;
   // A whole number goes into the text as its digits, else the value's text.
-  return AssignWholeNumber(kept, *node) || AssignComputedValue(kept, *node);
+  return AssignWholeNumber(*kept.compiled, *node) || AssignComputedValue(kept, *node);
 }
 
 THashNode* TNuraEngine::AssignableNode(const TKeptStatement& kept) {
@@ -381,7 +372,7 @@ const char* TNuraEngine::AloneAssignmentEnd(const TKeptStatement& kept, const ch
 bool TNuraEngine::RunAloneAssignment(const TKeptStatement& kept, const char* at, const char* rest,
                                      TAloneEnd ending) {
   THashNode* node = AssignableNode(kept);
-  if (!node || !AssignWholeNumber(kept, *node)) return false;
+  if (!node || !AssignWholeNumber(*kept.compiled, *node)) return false;
   if (ending == TAloneEnd::kLoopBody) PassAloneEnd(rest, at, kept.lineEnd);
   return true;
 }
