@@ -14,7 +14,28 @@
 
 namespace nura {
 
-TNuraEngine::TNuraEngine() : base_(std::make_unique<TNuraBase>()) {}
+namespace {
+
+bool KeptFormsByDefault() {
+  const char* setting = std::getenv("NURA_KEPT_FORMS");
+  return !setting || std::string(setting) != "0";
+}
+
+}  // namespace
+
+TNuraEngine::TNuraEngine() : base_(std::make_unique<TNuraBase>()), keptForms_(KeptFormsByDefault()) {}
+
+void TNuraEngine::SetKeptForms(bool on) {
+  keptForms_ = on;
+  wordCache_.Clear();
+  keptStatements_.Clear();
+  keptBodies_.Clear();
+  conditionCache_.Clear();
+  blockCache_.Clear();
+  lineCache_.Clear();
+  loneVariable_ = {};
+  runText_.reset();
+}
 
 TNuraEngine::~TNuraEngine() = default;
 
@@ -148,7 +169,7 @@ const char* TNuraEngine::ReportedPosition() const {
 const TNuraEngine::TLineAt& TNuraEngine::LineAt(const char* at) {
   TNuraBase& b = *base_;
   // What the text says of the position is read once per position.
-  const TPositionLines* known = lineCache_.Find(b.cursor.text, at);
+  const TPositionLines* known = keptForms_ ? lineCache_.Find(b.cursor.text, at) : nullptr;
   if (known && known->at) return *known->at;
   TPositionLines lines = known ? *known : TPositionLines{};
   const TSourceLine line = LineOfPosition(*b.cursor.text, at);
@@ -157,12 +178,16 @@ const TNuraEngine::TLineAt& TNuraEngine::LineAt(const char* at) {
   lines.at = TLineAt{};
   lines.at->fromMarker = line.fromMarker;
   lines.at->line = line.line > 0 ? line.line : TLineAt::kHeld;
+  if (!keptForms_) {
+    lineRead_ = *lines.at;
+    return lineRead_;
+  }
   return *lineCache_.Store(b.cursor.text, at, std::move(lines))->at;
 }
 
 TNuraEngine::TLineEnd TNuraEngine::LineEndAtCursor() {
   TNuraBase& b = *base_;
-  const TPositionLines* known = lineCache_.Find(b.cursor.text, b.cursor.p);
+  const TPositionLines* known = keptForms_ ? lineCache_.Find(b.cursor.text, b.cursor.p) : nullptr;
   if (known && known->end) return *known->end;
   return ReadLineEndAtCursor(known);
 }
@@ -174,7 +199,7 @@ TNuraEngine::TLineEnd TNuraEngine::LineEndAtCursor() {
   const TLineEnd end = ReadLineEnd(b.cursor.text ? b.cursor.text->c_str() : at, at);
   TPositionLines lines = known ? *known : TPositionLines{};
   lines.end = end;
-  lineCache_.Store(b.cursor.text, at, lines);
+  if (keptForms_) lineCache_.Store(b.cursor.text, at, lines);
   return end;
 }
 

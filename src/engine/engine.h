@@ -78,6 +78,16 @@ class TNuraEngine {
   TNuraBase& Base() { return *base_; }
   const TNuraBase& Base() const { return *base_; }
 
+  // Whether what is read from a program text is kept and compiled: words,
+  // lines, blocks, conditions and statements kept per position, compiled
+  // expressions, loop rounds replayed, calls run at once, lone operands and
+  // appending in place. Off, every statement is read anew as it stands,
+  // which differential tests compare with the kept forms. On by default;
+  // the environment variable NURA_KEPT_FORMS=0 turns it off for engines
+  // made afterwards (tests only). Switching drops what was kept.
+  void SetKeptForms(bool on);
+  bool KeptForms() const { return keptForms_; }
+
   // The window's services; nullptr restores the no-op defaults.
   void SetHost(TEngineHost* host);
   TEngineHost& Host() { return *host_; }
@@ -405,6 +415,7 @@ class TNuraEngine {
                 bool item) const;
 
   std::unique_ptr<TNuraBase> base_;
+  bool keptForms_;
   TEngineHost defaultHost_;
   TEngineHost* host_ = &defaultHost_;
   TDrawingHost defaultDrawing_;
@@ -526,6 +537,7 @@ class TNuraEngine {
     std::optional<TLineEnd> end;
   };
   TPositionCache<TPositionLines> lineCache_;
+  TLineAt lineRead_;  // what LineAt read last without the cache
   // The line break a statement at `at` ends at when only blanks stand
   // between `from` (its end) and the break and the line does not go on:
   // its distance from `at` and what the line end reads there.

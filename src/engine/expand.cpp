@@ -365,6 +365,7 @@ bool ExpandLoneOperand(const THash& words, const std::string& text, std::string&
 }  // namespace
 
 bool TNuraEngine::ExpandLone(const std::string& text, std::string& out, bool& isNumber) {
+  if (!keptForms_) return false;
   TLoneVariable& kept = loneVariable_;
   const uint64_t shape = base_->words.ShapeGeneration();
   const THashNode* variable = nullptr;
@@ -541,6 +542,7 @@ std::string TNuraEngine::ReadConditionText() {
 std::string TNuraEngine::ReadTranslatedCondition() {
   TNuraBase& b = *base_;
   const char* at = b.cursor.p;
+  if (!keptForms_) return TranslateConditionPhrase(ReadConditionText());
   const uint64_t shape = b.words.ShapeGeneration();
   if (const TCachedCondition* cached = at ? conditionCache_.Find(b.cursor.text, at, shape) : nullptr) {
     b.cursor.p = at + cached->length;
@@ -559,7 +561,7 @@ std::string TNuraEngine::ReadTranslatedCondition() {
 bool TNuraEngine::EvaluateCondition(const TCachedCondition** kept, TPositionLink<TCachedCondition>* link) {
   TNuraBase& b = *base_;
   const char* at = b.cursor.p;
-  if (!at) return EvaluateConditionText();
+  if (!at || !keptForms_) return EvaluateConditionText();
   const uint64_t shape = b.words.ShapeGeneration();
   const TCachedCondition* cached = link ? conditionCache_.Follow(*link, shape) : nullptr;
   if (!cached) {

@@ -310,7 +310,7 @@ bool TNuraEngine::RunLoopBodyAtOnce() {
   constexpr uint8_t kMaxDeclined = 4;
   TNuraBase& b = *base_;
   TRunControl* top = b.runControl.Top();
-  if (!top || top->bodyDeclined >= kMaxDeclined || !top->block || b.cursor.text != top->block ||
+  if (!keptForms_ || !top || top->bodyDeclined >= kMaxDeclined || !top->block || b.cursor.text != top->block ||
       b.cursor.p != top->block->c_str() || b.stopFlag || b.stopRequest) {
     return false;
   }
@@ -409,6 +409,7 @@ TextRef TNuraEngine::CaptureGroup() {
   TNuraBase& b = *base_;
   const char*& c = b.cursor.p;
   const char* at = c;
+  if (!keptForms_) return MakeBlockText(ScanParenthesized(c));
   if (const TCapturedBlock* cached = blockCache_.Find(b.cursor.text, at)) {
     c = at + cached->length;
     return cached->block;

@@ -163,7 +163,7 @@ void TNuraEngine::ExecuteStatement() {
   // The kept statement first, on a path of its own: the other kinds need
   // far more of the stack.
   if (kWordStatementStart[ch]) {
-    if (!RunKeptStatement()) ExecuteWordStatement(ch);
+    if (!keptForms_ || !RunKeptStatement()) ExecuteWordStatement(ch);
     return;
   }
   ExecuteMarkedStatement(ch);
@@ -236,7 +236,7 @@ void TNuraEngine::ExecuteWordStatement(unsigned char ch) {
     const int line = base_->line;
     const char* value = c;
     std::string text = ReadArgumentText();
-    if (c && base_->line == line && !std::memchr(value, '\n', static_cast<size_t>(c - value)) &&
+    if (keptForms_ && c && base_->line == line && !std::memchr(value, '\n', static_cast<size_t>(c - value)) &&
         !std::memchr(value, '\r', static_cast<size_t>(c - value))) {
       TKeptStatement entry;
       entry.target = word;
@@ -248,7 +248,8 @@ void TNuraEngine::ExecuteWordStatement(unsigned char ch) {
     return;
   }
   static const std::string kNo = SJ("の");
-  if (base_->args.Empty() && !(*p == '(' && EndsWithText(word, kNo) && KeepElementAssignment(at, word, p))) {
+  if (keptForms_ && base_->args.Empty() &&
+      !(*p == '(' && EndsWithText(word, kNo) && KeepElementAssignment(at, word, p))) {
     TKeptStatement entry;
     entry.kind = TKeptStatement::TKind::kWord;
     entry.target = word;
@@ -341,7 +342,7 @@ bool TNuraEngine::RunAloneInBlock(const TextRef& block, const char* at, int dept
   // stands, without a frame and the cursor's trip into the block: a
   // whole-number assignment ("(A=A+1)") or a kept "もし".
   TNuraBase& b = *base_;
-  if (!b.args.Empty()) return false;
+  if (!keptForms_ || !b.args.Empty()) return false;
   SkipSeparators(at);
   const uint64_t shape = b.words.ShapeGeneration();
   const TKeptStatement* kept = link ? keptStatements_.Follow(*link, shape) : nullptr;
@@ -801,7 +802,7 @@ void TNuraEngine::ExecuteAssignment(const std::string& target) {
 
 void TNuraEngine::AssignValueText(const std::string& target, const std::string& text) {
   TNuraBase& b = *base_;
-  if (target.find('#') == std::string::npos) {
+  if (keptForms_ && target.find('#') == std::string::npos) {
     const NodePtr node = FindAssignTarget(target);
     if (node && node->kind == kWordVariable && !node->isProtected && AppendInPlace(*node, text)) return;
   }

@@ -208,6 +208,7 @@ std::string TNuraEngine::ReadWord() {
 }
 
 std::string TNuraEngine::ReadKeptWord(const char*& p, bool item) {
+  if (!keptForms_) return ReadWordAt(p, item);
   const char* at = p;
   const TextRef& text = base_->cursor.text;
   const uint64_t shape = base_->words.ShapeGeneration();
@@ -274,6 +275,7 @@ const char* TNuraEngine::KeptRunEnd(const char* start) {
   // A line of words written without blanks is one run: its end is found
   // once, not again for every word in it. Only long runs in the cursor's
   // text are kept; the weak reference tells whether that text still lives.
+  if (!keptForms_) return RunEnd(start);
   const TextRef& text = base_->cursor.text;
   if (start > runFrom_ && start <= runTo_ && text && !runText_.owner_before(text) &&
       !text.owner_before(runText_) && !runText_.expired()) {
