@@ -285,7 +285,11 @@ bool TNuraEngine::RunKeptStatement() {
     case TKind::kElementAssignment:
       b.cursor.p = at + kept->length;
       if (RunCompiledElementAssignment(*kept)) return true;
-      break;
+      // Read on from behind the word, as the statement step reads it: the
+      // word is the element's owner, never a command to run.
+      b.cursor.p = at + kept->wordLength;
+      StatementTail(kept->target, true);
+      return true;
     case TKind::kWord:
       break;
   }

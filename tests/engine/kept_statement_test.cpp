@@ -7,6 +7,7 @@
 
 #include "engine/number_format.h"
 #include "engine/sjis_text.h"
+#include "engine/word_commands.h"
 #include "engine_fixture.h"
 
 namespace nura::test {
@@ -16,6 +17,10 @@ using Strings = std::vector<std::string>;
 
 class KeptStatementTest : public EngineTest {
  protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegisterWordCommands();
+  }
   // The messages of `setup` + `rounds`回(`body`) and of `setup` + the body
   // written `rounds` times, with I counting the rounds.
   void ExpectSameAsWrittenOut(const std::string& setup, const std::string& body, int rounds) {
@@ -193,6 +198,34 @@ TEST_F(KeptStatementTest, ConditionChainsAndHashElements) {
                          "Hの(\"k\"&I)=I*2\nS=Hの(\"k\"&I)+Hの(\"k\"&(I-1))\nSと言う\n"
                          "Hの(\"k\"&I)=\"t\"&I\nHの(\"k\"&I)と言う\nT=Hの(\"none\")&\"-\"\nTと言う",
                          3);
+}
+
+// An element assignment run again at its place is read as written where
+// its compiled form declines (an element not there yet, a key read by
+// code, a text variable as the owner): a word counter, a group-by total, a
+// table of products, lines of a text.
+TEST_F(KeptStatementTest, ElementAssignmentsRunAgainAtTheirPlace) {
+  const auto says = [&](const std::string& program) {
+    dialogs.messages.clear();
+    EXPECT_TRUE(Run(program));
+    EXPECT_EQ(Log(), "");
+    return dialogs.messages;
+  };
+  EXPECT_EQ(says("数=\"\"\n数を辞書として扱う\nIを1から5まで繰り返す(\n  数の(I%2)=数の(I%2)+1\n)\n"
+                 "「{数の(1)} {数の(0)}」と言う\n"),
+            Strings{"3 2"});
+  EXPECT_EQ(says("「aa\nbb\ncc\naa」を反復(数の(それ)=数の(それ)+1)\n「{数の(aa)} {数の(bb)} {数の(cc)}」と言う\n"),
+            Strings{"2 1 1"});
+  EXPECT_EQ(says("欄=\"5\n6\"\n「a\nb\na」を反復(品数の(それ)=品数の(それ)+欄#1)\n"
+                 "「{品数の(a)} {品数の(b)}」と言う\n"),
+            Strings{"12 6"});
+  EXPECT_EQ(says("Iを1から2まで繰り返す(\n Jを1から2まで繰り返す(\n  Tの(\"{I}-{J}\")=I*J\n )\n)\n"
+                 "K=\"2-1\"\nL=\"2-2\"\n「{Tの(K)} {Tの(L)}」と言う\n"),
+            Strings{"2 4"});
+  EXPECT_EQ(says("T=\"\"\nIを1から3まで繰り返す(\n  Tの(I)=I\n)\nTと言う\n"), Strings{"1=1\r\n2=2\r\n3=3\r\n"});
+  // A text variable that becomes a hash, and a hash that becomes a text.
+  ExpectSameAsWrittenOut("T=\"\"\n", "Tの(I%2)=I\nもしI=2ならば(Tを辞書として扱う)\nもしI=4ならば(T=\"a=1\")\n"
+                         "Tの(\"k\")=Tの(\"k\")&I\nTと言う", 5);
 }
 
 // A kept "もし" runs through its kept word and condition while the words
