@@ -1,0 +1,11 @@
+# Fibonacci numbers by recursion.
+import sys
+
+
+def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+
+
+print(fib(int(sys.argv[1])))
