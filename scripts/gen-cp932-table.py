@@ -8,8 +8,19 @@ import sys
 import cp932_codes
 
 # Encoded only: code page 932 writes the yen sign and the overline as the
-# JIS X 0201 bytes 0x5C and 0x7E, which still read back as ASCII.
-ENCODE_ONLY = {0x00A5: 0x5C, 0x203E: 0x7E}
+# JIS X 0201 bytes 0x5C and 0x7E, which still read back as ASCII, and the
+# JIS forms of these symbols (which editors and other systems write) as the
+# characters it reads as their full-width twins, as iconv's CP932 does.
+ENCODE_ONLY = {
+    0x00A5: 0x5C, 0x203E: 0x7E,
+    0x301C: 0x8160,  # wave dash
+    0x2016: 0x8161,  # double vertical line
+    0x2212: 0x817C,  # minus sign
+    0x2014: 0x815C,  # em dash
+    0x00A2: 0x8191,  # cent sign
+    0x00A3: 0x8192,  # pound sign
+    0x00AC: 0x81CA,  # not sign
+}
 
 def main(out):
     decode = [(code, ord(u)) for code, u in cp932_codes.double_byte_chars()]

@@ -3,6 +3,7 @@
 #include <QThreadPool>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/program_start.h"
 #include "app/register_commands.h"
@@ -27,9 +28,13 @@ void ConsoleMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
   }
 }
 
-// The application and the main window of a run taken over in console mode.
-std::unique_ptr<QApplication> g_application;
-std::unique_ptr<nura::TfrmNura> g_window;
+// The application and the main window of a run taken over in console mode,
+// freed by NuraWindowLoop. Plain pointers, not owners with destructors: a
+// program that ends with exit() while they live (a library calls it, or a
+// script's declared function) must not free the window after Qt's own
+// globals are gone; the system takes them back.
+QApplication* g_application = nullptr;
+nura::TfrmNura* g_window = nullptr;
 
 // Before the application exists: the web engine of the browser module,
 // loaded later, shares OpenGL contexts.
@@ -77,13 +82,13 @@ extern "C" void NuraTakeOverRun(nura::TNuraEngine* engine, bool shown, int* argc
   nura::EnginePtr running(engine);
   qInstallMessageHandler(ConsoleMessageHandler);
   PrepareApplication();
-  g_application = std::make_unique<QApplication>(*argc, argv);
+  g_application = new QApplication(*argc, argv);
   // Nothing is shown in console mode: Qt's image helpers (the format
   // conversion when the window's picture is painted) then work in one
   // thread of the pool instead of starting one per processor each run.
   QThreadPool::globalInstance()->setMaxThreadCount(1);
   SetUpApplication();
-  g_window = std::make_unique<nura::TfrmNura>(true, std::move(running));
+  g_window = new nura::TfrmNura(true, std::move(running));
   nura::WatchWaitingLinks();
   LinkEditor(*g_window);
   if (shown) g_window->show();
@@ -93,9 +98,9 @@ extern "C" int NuraWindowLoop(bool closed) {
   int status = 0;
   if (g_window) {
     if (!closed && !g_window->IsClosed()) status = QApplication::exec();
-    g_window.reset();
+    delete std::exchange(g_window, nullptr);
   }
   nura::ReleaseFontConfiguration();
-  g_application.reset();
+  delete std::exchange(g_application, nullptr);
   return status;
 }

@@ -196,20 +196,6 @@ bool IsMultiByteUtf8(std::string_view s) {
   return multi;
 }
 
-// Editors write these JIS forms where code page 932 has its own.
-int32_t ScriptCharToSjisCode(uint32_t cp) {
-  switch (cp) {
-    case 0x301C: return 0x8160;  // wave dash
-    case 0x2016: return 0x8161;  // double vertical line
-    case 0x2212: return 0x817C;  // minus sign
-    case 0x2014: return 0x815C;  // em dash
-    case 0x00A2: return 0x8191;  // cent sign
-    case 0x00A3: return 0x8192;  // pound sign
-    case 0x00AC: return 0x81CA;  // not sign
-    default: return UnicodeToSjisCode(cp);
-  }
-}
-
 }  // namespace
 
 bool ScriptTextToSjis(std::string& text, int& badLine) {
@@ -223,7 +209,7 @@ bool ScriptTextToSjis(std::string& text, int& badLine) {
   int line = 1;
   for (size_t i = 0; i < in.size();) {
     const int32_t cp = ReadUtf8(in, i);
-    const int32_t code = cp < 0 ? -1 : ScriptCharToSjisCode(static_cast<uint32_t>(cp));
+    const int32_t code = cp < 0 ? -1 : UnicodeToSjisCode(static_cast<uint32_t>(cp));
     if (code < 0) {
       badLine = line;
       return false;

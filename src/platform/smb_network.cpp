@@ -1,6 +1,9 @@
 #include "platform/smb_network.h"
 
+#include <ifaddrs.h>
 #include <libsmbclient.h>
+#include <net/if.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <string>
@@ -91,10 +94,27 @@ class TSmbContext {
   SMBCCTX* context_ = nullptr;
 };
 
+// True when a network interface is up with an address, as libsmbclient
+// probes them. When its first context finds none it ends the whole program
+// (exit) unless its configuration names interfaces; with none up there is
+// no network to list anyway.
+bool AnyInterfaceUp() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool up = false;
+  for (const ifaddrs* i = list; i && !up; i = i->ifa_next) {
+    up = i->ifa_addr && i->ifa_netmask && (i->ifa_flags & IFF_UP) &&
+         (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6);
+  }
+  freeifaddrs(list);
+  return up;
+}
+
 }  // namespace
 
 std::vector<std::string> ListSmbEntries(const std::string& url, TSmbEntryKind kind) {
   std::vector<std::string> names;
+  if (!AnyInterfaceUp()) return names;
   const TSmbClient& c = SmbClient();
   if (!c.Loaded()) return names;
   TSmbContext context(c);

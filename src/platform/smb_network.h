@@ -13,7 +13,8 @@ namespace nura {
 enum class TSmbEntryKind { Workgroup, Server, DiskShare };
 
 // The entries of `kind` under the SMB address `url`; empty when the
-// address cannot be reached or listed, or the library is missing.
+// address cannot be reached or listed, no network interface is up, or the
+// library is missing.
 std::vector<std::string> ListSmbEntries(const std::string& url, TSmbEntryKind kind);
 
 // How long one connection may take, in milliseconds.

@@ -67,20 +67,34 @@ int32_t FindIn(const uint16_t (&table)[N][2], uint16_t key) {
   return it != std::end(table) && (*it)[0] == key ? (*it)[1] : -1;
 }
 
+constexpr unsigned char kNecRow13Lead = 0x87;
+
+// The code that code page 932 writes for the character of `s1 s2`, or -1.
+int32_t PreferredSjisCode(unsigned char s1, unsigned char s2) {
+  const int32_t ucs = SjisCodeToUnicode((s1 << 8) | s2);
+  return ucs < 0 ? -1 : UnicodeToSjisCode(static_cast<uint32_t>(ucs));
+}
+
 // Where a Shift-JIS pair lands in EUC-JP and JIS, as eucJP-ms places it:
 // the user-defined area (0xF0-0xF9, rows 95-114 of the arithmetic) in rows
-// 85-94 of JIS X 0208 and then of JIS X 0212; the IBM extension and its
-// NEC-selected copy where JIS X 0208 holds the character, else at its JIS X
-// 0212 cell. Nothing for a code that code page 932 leaves undefined there.
+// 85-94 of JIS X 0208 and then of JIS X 0212; a symbol of the NEC row 13
+// that JIS X 0208 also holds (≒ ≡ ∫ √ ⊥ ∠ ∵ ∩ ∪) at its JIS X 0208 cell, the
+// row's other cells in row 13; the IBM extension and its NEC-selected copy
+// where JIS X 0208 holds the character, else at its JIS X 0212 cell.
+// Nothing for a code that code page 932 leaves undefined in those two.
 std::optional<JisChar> SjisPairToJisChar(unsigned char s1, unsigned char s2) {
   if (InRange(s1, 0xF0, 0xF9)) {
     const JisCode code = SjisPairToJis(s1, s2);
     const bool second = (code >> 8) >= kUserFirstRow + 20;
     return JisChar{static_cast<JisCode>(code - (second ? 20 : 10) * 0x100), second};
   }
+  if (s1 == kNecRow13Lead) {
+    const int32_t code = PreferredSjisCode(s1, s2);
+    if (code >= 0 && (code >> 8) < kNecRow13Lead) return JisChar{SjisPairToJis(code >> 8, code & 0xFF)};
+    return JisChar{SjisPairToJis(s1, s2)};
+  }
   if (!InRange(s1, 0xED, 0xEE) && s1 < 0xFA) return JisChar{SjisPairToJis(s1, s2)};
-  const int32_t ucs = SjisCodeToUnicode((s1 << 8) | s2);
-  const int32_t code = ucs < 0 ? -1 : UnicodeToSjisCode(static_cast<uint32_t>(ucs));
+  const int32_t code = PreferredSjisCode(s1, s2);
   if (code < 0) return std::nullopt;
   if (code < 0xED00) return JisChar{SjisPairToJis(code >> 8, code & 0xFF)};
   const int32_t cell = FindIn(kIbmToJisX0212, static_cast<uint16_t>(code));

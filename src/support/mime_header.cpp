@@ -111,9 +111,11 @@ std::vector<std::string> EncodedWords(std::string_view text, size_t firstLength)
   return words;
 }
 
-// Builds a header line that starts at `column`, folding before the blank in
-// front of a token (an encoded word or other text without blanks) that
-// would pass the line's end.
+// Builds a header line that starts at `column`, folding before the blanks
+// in front of a token (an encoded word or other text without blanks) that
+// would pass the line's end. The fold goes before the first of those
+// blanks, so that none stays at the end of the line (where it would count
+// towards it) and unfolding gives every blank back.
 class HeaderLine {
  public:
   explicit HeaderLine(size_t column) : column_(column) {}
@@ -122,23 +124,35 @@ class HeaderLine {
     column_ += blanks.size();
   }
   void Token(std::string_view token) {
-    if (column_ + token.size() > kMaxLine && !out_.empty() && IsBlank(out_.back())) {
-      out_.insert(out_.size() - 1, "\r\n");
-      column_ = 1;
+    if (column_ + token.size() > kMaxLine && CanFold()) {
+      out_.insert(out_.size() - TrailingBlanks(), "\r\n");
+      column_ = TrailingBlanks();
     }
     out_ += token;
     const size_t lineBreak = token.rfind('\n');
     column_ = lineBreak == std::string_view::npos ? column_ + token.size() : token.size() - lineBreak - 1;
   }
-  // The longest token that the line can take next without passing its end.
+  // The longest token that the line can take next without passing its end:
+  // after a fold it follows the blanks on the new line.
   size_t Room() const {
-    const bool canFold = !out_.empty() && IsBlank(out_.back());
-    if (canFold) return kMaxWord;
-    return column_ + kMinWord >= kMaxLine ? kMinWord : std::min(kMaxWord, kMaxLine - column_);
+    const size_t column = CanFold() ? TrailingBlanks() : column_;
+    return column + kMinWord >= kMaxLine ? kMinWord : std::min(kMaxWord, kMaxLine - column);
   }
   std::string& Result() { return out_; }
 
  private:
+  size_t TrailingBlanks() const {
+    size_t n = 0;
+    while (n < out_.size() && IsBlank(out_[out_.size() - 1 - n])) ++n;
+    return n;
+  }
+  // Blanks end the text, and text of this line stands before them (a fold
+  // there leaves no line empty or blank).
+  bool CanFold() const {
+    const size_t blanks = TrailingBlanks();
+    return blanks > 0 && blanks < out_.size() && out_[out_.size() - blanks - 1] != '\n';
+  }
+
   std::string out_;
   size_t column_;
 };

@@ -1,14 +1,16 @@
 // The command reference, docs/commands.md, is made from what the program
 // registers: each command family's ids (by registering the families one at
 // a time), their names and particle patterns from the vocabulary, the
-// system variables with their defaults, and the one-line descriptions kept
-// in a table beside each family's registration (`*_reference.tsv` under
-// src/). The tests fail when a registered name has no line, a line names
-// nothing registered, or the committed page differs from what is made.
+// words that the names take from variables, the system variables with
+// their defaults, and the one-line descriptions kept in a table beside
+// each family's registration (`*_reference.tsv` under src/). The tests fail
+// when a registered name has no line, a line names nothing registered, or
+// the committed page differs from what is made.
 // With NURA_WRITE_REFERENCE=1 the page is written anew:
 //   NURA_WRITE_REFERENCE=1 build-asan/bin/test_app --gtest_filter='CommandReference.*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,8 +20,11 @@
 #include <vector>
 
 #include "app/register_commands.h"
+#include "common/reference_page.h"
+#include "common/run_program.h"
 #include "engine/command_api.h"
 #include "engine/vocabulary.h"
+#include "engine/word_table.h"
 #include "platform/sjis.h"
 
 namespace nura {
@@ -44,60 +49,19 @@ const std::vector<TFamily>& Families() {
   return families;
 }
 
-// One table file: the family (or "variables") it describes, the title of
-// its section, and its lines in order, each a name and what it does. The
-// variables' table opens a new group with each "@group" line.
-struct TLine {
-  std::string group;  // variables only
-  std::string name;
-  std::string text;
-};
-struct TTable {
-  std::string path;  // relative to the source folder
-  std::string family;
-  std::string title;
-  std::vector<TLine> lines;
-};
-
-std::string Trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-TTable ReadTable(const fs::path& file) {
-  TTable table;
-  table.path = fs::relative(file, NURA_SOURCE_DIR).string();
-  std::ifstream in(file);
-  std::string line, group;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t tab = line.find('\t');
-    const std::string key = Trimmed(line.substr(0, tab));
-    const std::string value = tab == std::string::npos ? "" : Trimmed(line.substr(tab + 1));
-    if (key == "@family") {
-      table.family = value;
-    } else if (key == "@title") {
-      table.title = value;
-    } else if (key == "@group") {
-      group = value;
-    } else {
-      table.lines.push_back({group, key, value});
-    }
-  }
-  return table;
-}
+using test::TReferenceLine;
+using test::TReferenceTable;
 
 // Every table under src/, in path order.
-std::vector<TTable> ReadTables() {
+std::vector<TReferenceTable> ReadTables() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(NURA_SOURCE_DIR) / "src")) {
     const std::string name = entry.path().filename().string();
     if (entry.is_regular_file() && name.ends_with("_reference.tsv")) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  std::vector<TTable> tables;
-  for (const fs::path& file : files) tables.push_back(ReadTable(file));
+  std::vector<TReferenceTable> tables;
+  for (const fs::path& file : files) tables.push_back(test::ReadReferenceTable(file));
   return tables;
 }
 
@@ -163,23 +127,64 @@ const char kPreface[] =
     "registers them. A pattern lists the arguments in order, each `?` followed\n"
     "by its particle: `移動` `?へ` is written `(10,20)へ移動`, `ファイルコピー`\n"
     "`?から,?へ` is written `「a.txt」から「b.txt」へファイルコピー`. A command\n"
-    "leaves its result in `それ`. Names listed together are one command.\n"
-    "\n"
-    "This page is made from the vocabulary the program registers and the\n"
-    "`*_reference.tsv` table beside each family's code; do not edit it by hand.\n"
-    "`tests/app/command_reference_test.cpp` checks it and writes it anew with\n"
-    "`NURA_WRITE_REFERENCE=1 build-asan/bin/test_app --gtest_filter='CommandReference.*'`.\n";
+    "leaves its result in `それ`. Names listed together are one command. The\n"
+    "last section lists the words that a variable cannot be named. The window\n"
+    "objects, their properties and their events are in [objects.md](objects.md).\n";
 
-std::string MakeReference(const std::vector<TTable>& tables) {
+const char kReservedTitle[] = "Words a variable cannot be named";
+
+// A word is also found by its name without the hiragana that follow its
+// kanji or katakana ("言" finds "言う"), so those shortened names are taken
+// too: each, with the commands that take it, where it is no command's
+// whole name.
+std::map<std::string, std::vector<std::string>> ReservedWords() {
+  std::set<std::string> whole;
+  for (const BuiltinCommand& c : BuiltinCommands()) whole.insert(c.name);
+  std::map<std::string, std::vector<std::string>> words;
+  for (const BuiltinCommand& c : BuiltinCommands()) {
+    const std::string key = StripOkurigana(c.name);
+    if (!whole.count(key)) words[SjisToUtf8(key)].push_back(SjisToUtf8(c.name));
+  }
+  return words;
+}
+
+std::string ReservedSection(const std::map<std::string, std::vector<std::string>>& words) {
+  std::ostringstream body;
+  body << "\n## " << kReservedTitle << "\n\n"
+       << "A variable cannot take the name of a command (`言う=1` is refused), nor\n"
+       << "that name without the hiragana after its kanji or katakana (送り仮名),\n"
+       << "since a word is also found so: `言` is `言う`. These shortened names are\n"
+       << "taken by the commands after them:\n\n";
+  // Lines of about 80 characters (counted, not bytes).
+  const auto width = [](const std::string& s) {
+    return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  std::string line;
+  for (const auto& [word, commands] : words) {
+    std::string item = "`" + word + "` (";
+    for (size_t i = 0; i < commands.size(); ++i) item += (i ? ", " : "") + commands[i];
+    item += "),";
+    if (!line.empty() && width(line) + 1 + width(item) > 80) {
+      body << line << "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+  }
+  line.back() = '.';
+  body << line << "\n";
+  return body.str();
+}
+
+std::string MakeReference(const std::vector<TReferenceTable>& tables) {
   const auto ids = IdsByFamily();
   const auto names = NamesById();
   std::ostringstream contents, body;
   size_t commands = 0;
   for (const TFamily& family : Families()) {
-    for (const TTable& table : tables) {
+    for (const TReferenceTable& table : tables) {
       if (table.family != family.name) continue;
       std::map<std::string, std::string> lines;
-      for (const TLine& line : table.lines) lines[line.name] = line.text;
+      for (const TReferenceLine& line : table.lines) lines[line.name] = line.text;
       const auto found = ids.find(family.name);
       const size_t count = found == ids.end() ? 0 : found->second.size();
       commands += count;
@@ -194,14 +199,14 @@ std::string MakeReference(const std::vector<TTable>& tables) {
   }
   size_t variables = 0;
   std::string group;
-  for (const TTable& table : tables) {
+  for (const TReferenceTable& table : tables) {
     if (table.family != "variables") continue;
     std::map<std::string, const BuiltinVariable*> byName;
     for (const BuiltinVariable& v : BuiltinVariables()) byName[SjisToUtf8(v.name)] = &v;
     contents << "- [" << table.title << "](#" << Anchor(table.title) << ") (" << BuiltinVariables().size()
              << ")\n";
     body << "\n## " << table.title << "\n";
-    for (const TLine& line : table.lines) {
+    for (const TReferenceLine& line : table.lines) {
       if (line.group != group) {
         group = line.group;
         body << "\n### " << group << "\n\n| variable | default | what it holds |\n|---|---|---|\n";
@@ -213,39 +218,31 @@ std::string MakeReference(const std::vector<TTable>& tables) {
            << DefaultCell(*v->second) << " | " << line.text << " |\n";
     }
   }
+  const auto reserved = ReservedWords();
+  contents << "- [" << kReservedTitle << "](#" << Anchor(kReservedTitle) << ") (" << reserved.size() << ")\n";
   std::ostringstream page;
   page << kPreface << "\n" << commands << " commands (" << BuiltinCommands().size() << " names) and " << variables
        << " system variables.\n\n"
-       << contents.str() << body.str();
+       << contents.str() << body.str() << ReservedSection(reserved);
   return page.str();
 }
 
-std::string ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(CommandReference, EveryRegisteredNameHasItsLineAndEveryLineANameOfItsFamily) {
-  const std::vector<TTable> tables = ReadTables();
+  const std::vector<TReferenceTable> tables = ReadTables();
   const auto ids = IdsByFamily();
   const auto names = NamesById();
   std::string missing, stale, empty;
-  for (const TTable& table : tables) {
+  for (const TReferenceTable& table : tables) {
     if (table.family.empty() || table.title.empty()) stale += table.path + ": no @family or @title\n";
-    for (const TLine& line : table.lines) {
-      if (line.text.empty() || line.text.find('|') != std::string::npos)
-        empty += table.path + ": " + line.name + "\n";
-    }
+    empty += test::BadReferenceLines(table);
   }
   for (const TFamily& family : Families()) {
     std::set<std::string> lines, wanted;
     size_t count = 0;
-    for (const TTable& table : tables) {
+    for (const TReferenceTable& table : tables) {
       if (table.family != family.name) continue;
       ++count;
-      for (const TLine& line : table.lines) lines.insert(line.name);
+      for (const TReferenceLine& line : table.lines) lines.insert(line.name);
     }
     const auto found = ids.find(family.name);
     if (found != ids.end())
@@ -259,9 +256,9 @@ TEST(CommandReference, EveryRegisteredNameHasItsLineAndEveryLineANameOfItsFamily
       if (!wanted.count(name)) stale += family.name + ": " + name + "\n";
   }
   std::set<std::string> variableLines, variableNames;
-  for (const TTable& table : tables)
+  for (const TReferenceTable& table : tables)
     if (table.family == "variables")
-      for (const TLine& line : table.lines) variableLines.insert(line.name);
+      for (const TReferenceLine& line : table.lines) variableLines.insert(line.name);
   for (const BuiltinVariable& v : BuiltinVariables()) variableNames.insert(SjisToUtf8(v.name));
   for (const std::string& name : variableNames)
     if (!variableLines.count(name)) missing += "variable " + name + "\n";
@@ -273,13 +270,24 @@ TEST(CommandReference, EveryRegisteredNameHasItsLineAndEveryLineANameOfItsFamily
 }
 
 TEST(CommandReference, CommittedPageIsWhatTheTablesMake) {
-  const std::string made = MakeReference(ReadTables());
-  const fs::path page = fs::path(NURA_SOURCE_DIR) / "docs" / "commands.md";
-  if (const char* write = std::getenv("NURA_WRITE_REFERENCE"); write && std::string(write) == "1") {
-    std::ofstream(page, std::ios::binary) << made;
+  EXPECT_TRUE(test::ReferencePageIsCurrent("commands.md", MakeReference(ReadTables())))
+      << "docs/commands.md is not what the tables make; write it anew with "
+         "NURA_WRITE_REFERENCE=1 (see the top of this file)";
+}
+
+// The listed words are what the program refuses as variable names; a word
+// that no command takes is a variable like any other.
+TEST(CommandReference, TheListedWordsAreRefusedAsVariables) {
+  const auto words = ReservedWords();
+  const std::string folder = test::MakeTempFolder();
+  for (const char* word : {"ファイル", "フォルダ", "言", "画像"}) {
+    test::WriteSjisFile(folder + "/s.nrs", std::string(word) + "=\"x\"\n" + word + "を言う\n");
+    const test::ProgramResult r = test::RunProgram({"s.nrs"}, folder);
+    const bool refused = r.err.find("予約語なので代入できません") != std::string::npos;
+    EXPECT_EQ(refused, words.count(word) == 1) << word << ": " << r.err;
+    EXPECT_EQ(r.status, refused ? 1 : 0) << word;
   }
-  EXPECT_TRUE(ReadWhole(page) == made) << "docs/commands.md is not what the tables make; write it anew with "
-                                          "NURA_WRITE_REFERENCE=1 (see the top of this file)";
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -84,6 +84,25 @@ TEST(ProgramModulesTest, PropertiesClipboardAndTimersHandOver) {
   }
 }
 
+// A program that ends with exit() while its window lives (a library calls
+// it, here a script's declared function) ends with that status: the window
+// is not freed after Qt's own globals, where it crashed. (What the ended
+// program leaves unfreed is the system's, not the leak checker's.)
+TEST(ProgramModulesTest, ExitWhileTheWindowLivesEndsWithItsStatus) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteSjisFile(folder + "/s.nrs",
+                      "OKをボタンとして作成\n「作った」と言う\n"
+                      "\"libc.so.6\"の\"void exit(int)\"を\"?で\"の\"C終了\"としてDLLを利用\n"
+                      "3でC終了\n「ここには来ない」と言う\n");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const test::ProgramResult r = test::RunProgram(
+      {"s.nrs"}, folder, "", "", {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+  EXPECT_EQ(r.status, 3) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out, "作った\n");
+  EXPECT_EQ(r.err, "");
+  std::filesystem::remove_all(folder);
+}
+
 // A copy of the program without its window module runs what needs no
 // window, and says why it cannot go on where a window or an event loop
 // is needed.

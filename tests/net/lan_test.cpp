@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/run_program.h"
 #include "net/net_test_support.h"
 #include "platform/smb_network.h"
 
@@ -53,6 +54,25 @@ TEST_F(LanLookupTest, NetworkListsOfAnUnreachableNetworkAreEmptyWithinTheTimeOut
   EXPECT_EQ(Call(CommandId::ListSharedFolders, {"10.255.255.1"}), "");
   EXPECT_EQ(engine.Base().args.Count(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5 * kSmbTimeout));
+}
+
+// With no network interface up (a namespace of its own, even the loopback
+// device down), libsmbclient would end the program when it starts: the
+// lists are empty instead, the script goes on, and a window it made does
+// not crash the program's end.
+TEST_F(LanLookupTest, WithoutAnyInterfaceTheListsAreEmptyAndTheScriptGoesOn) {
+  if (IsSkipped()) return;
+  WriteSjisFile(folder + "/s.nrs",
+                "エラー時にエラー処理設定\nOKをボタンとして作成\n"
+                "「\\\\\\\\server」の共有フォルダ列挙\n「[{それ}]」と言う\n"
+                "ネットワークドメイン列挙\n「[{それ}]」と言う\n"
+                "ネットワークコンピューター列挙\n「[{それ}]」と言う\n「続き」と言う\n終わり\n"
+                "*エラー時\n「{エラーメッセージ}」と言う\n");
+  const ProgramResult r = RunProgram({"-n", std::string(NURA_BIN_DIR) + "/nurasera", "s.nrs"}, folder, "",
+                                     "/usr/bin/unshare");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out, "[]\n[]\n[]\n続き\n");
+  EXPECT_EQ(r.err, "");
 }
 
 // Samba's server on 127.0.0.1:445 of the test's network, with a disk share,

@@ -217,9 +217,11 @@ TEST(MailComposer, PythonsEmailReadsHeadersExactly) {
     subjects.push_back(U(draft.subject));
     names.push_back(name);
     mails.push_back(ComposeMail(draft, "Wed, 9 Dec 2026 09:00:00 +0900"));
+    // RFC 2047: a line that holds an encoded word is at most 76 characters.
     for (size_t at = 0, end; at < mails.back().size(); at = end + 2) {
       end = mails.back().find("\r\n", at);
-      ASSERT_LE(end - at, 78u) << mails.back();
+      const std::string line = mails.back().substr(at, end - at);
+      ASSERT_LE(line.size(), line.find("=?") == std::string::npos ? 78u : 76u) << mails.back();
     }
   }
   const std::vector<std::string> lines = PythonReadsMails(mails);

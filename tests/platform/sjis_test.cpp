@@ -93,6 +93,49 @@ TEST(SjisConvert, EveryCharacterAgreesWithIconv) {
   for (const char* special : {"¥", "‾"}) EXPECT_EQ(Utf8ToSjis(special), encode.Convert(special));
 }
 
+std::string Utf8Of(uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
+  } else if (cp < 0x10000) {
+    s += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (cp & 0x3F))};
+  } else {
+    s += {static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+          static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+  }
+  return s;
+}
+
+// Every code point is written as iconv's CP932 writes it, "?" where iconv
+// has no code: the terminal's answers, mail parts, window titles and font
+// names as the script loader, so 〜 − ‖ ¢ £ ¬ — become their full-width
+// twins everywhere. Only U+0080 and U+F8F0-U+F8F3, which code page 932
+// reads from the single bytes 0x80, 0xA0 and 0xFD-0xFF, go back to those
+// bytes (iconv has no code for them), so a text shown in a window keeps them.
+// The invisible language tags U+E0000-U+E007F, which glibc's iconv drops
+// without a word, are "?" like every other character outside code page 932.
+TEST(SjisConvert, EveryCodePointIsWrittenAsIconvWritesIt) {
+  test::TIconv encode("UTF-8", "CP932");
+  std::vector<uint32_t> differ;
+  for (uint32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xE0000 && cp <= 0xE007F)) continue;
+    const std::string utf8 = Utf8Of(cp);
+    if (Utf8ToSjis(utf8) != encode.Convert(utf8).value_or("?")) differ.push_back(cp);
+  }
+  EXPECT_EQ(differ, (std::vector<uint32_t>{0x80, 0xF8F0, 0xF8F1, 0xF8F2, 0xF8F3}));
+  const std::string jisForms = "〜−‖¢£¬—";
+  const std::string sjis = "\x81\x60\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA\x81\x5C";
+  EXPECT_EQ(Utf8ToSjis(jisForms), sjis);
+  EXPECT_EQ(Utf16ToSjis(u"〜−‖¢£¬—"), sjis);
+  std::string script = jisForms;
+  int line = 0;
+  EXPECT_TRUE(ScriptTextToSjis(script, line));
+  EXPECT_EQ(script, sjis);
+}
+
 TEST(SjisConvert, QStringBothWays) {
   const std::string sjis = Utf8ToSjis("表示テスト");
   const QString q = SjisToQString(sjis);

@@ -154,9 +154,9 @@ std::string EucCharAsJis(const std::string& euc) {
 // (0xFA-0xFC) and its NEC-selected copy (0xED-0xEE), and every other
 // two-byte code, converts to EUC as iconv's EUC-JP-MS does and to JIS as
 // ISO-2022-JP-MS writes it, and both read back as iconv reads them ("?"
-// where code page 932 has no such character). Only the NEC row-13 copies
-// of JIS X 0208 symbols (≒ ≡ ∫ √ ⊥ ∠ ∵ ∩ ∪) keep their row-13 cell, which
-// eucJP-ms reads as the same character.
+// where code page 932 has no such character). The NEC row-13 copies of
+// JIS X 0208 symbols (≒ ≡ ∫ √ ⊥ ∠ ∵ ∩ ∪) go to their JIS X 0208 cell, which
+// every EUC-JP and ISO-2022-JP reader knows, not to row 13.
 TEST(KanjiConvert, EveryCodeAgreesWithEucJpMs) {
   test::TIconv toEuc("CP932", "EUC-JP-MS"), fromEuc("EUC-JP-MS", "CP932");
   std::vector<int> differ;
@@ -180,9 +180,11 @@ TEST(KanjiConvert, EveryCodeAgreesWithEucJpMs) {
       }
     }
   }
-  EXPECT_EQ(differ, (std::vector<int>{0x8790, 0x8791, 0x8792, 0x8795, 0x8796, 0x8797, 0x879A,
-                                      0x879B, 0x879C}));
+  EXPECT_EQ(differ, std::vector<int>{});
   EXPECT_EQ(checked, 9604);  // every two-byte character of code page 932
+  EXPECT_EQ(SjisToEuc("\x87\x90"), "\xA2\xE2");  // ≒, not row 13's AD F0
+  EXPECT_EQ(SjisToJis("\x87\x90"), "\x1B$B\x22\x62\x1B(J");
+  EXPECT_EQ(SjisToEuc("\x87\x93"), "\xAD\xF3");  // ∮ is in row 13 alone
   // Every JIS X 0212 cell and every cell of the user-defined rows reads as
   // iconv reads it, and nothing swallows the bytes after it.
   for (int plane : {0, 0x8F}) {

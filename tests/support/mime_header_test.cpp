@@ -118,6 +118,39 @@ TEST(MimeHeader, LongTextIsSplitIntoWordsAndFolded) {
   EXPECT_EQ(JisToSjis(jis), run + wide);
 }
 
+// Runs of blanks before a fold go to the start of the next line, all of
+// them: no line ends in a blank or passes column 76, and unfolding (taking
+// out each CR LF) gives the text back.
+TEST(MimeHeader, FoldsBeforeTheWholeRunOfBlanks) {
+  for (const char* gap : {"  ", "   ", "\t "}) {
+    for (size_t start : {0, 9, 30}) {
+      std::string ascii, japanese;
+      for (int i = 0; i < 30; ++i) {
+        ascii += std::string(i ? gap : "") + "word" + std::to_string(i) + "-abcdefghijkl";
+        japanese += std::string(i ? gap : "") + SJ("日本語の件名");
+      }
+      for (const std::string& text : {ascii, japanese}) {
+        const std::string header = EncodeMimeHeader(text, start);
+        std::string unfolded;
+        size_t from = 0, lines = 0;
+        for (size_t end; from <= header.size(); from = end + 2, ++lines) {
+          end = header.find("\r\n", from);
+          if (end == std::string::npos) end = header.size();
+          const std::string line = header.substr(from, end - from);
+          EXPECT_LE(line.size() + (lines == 0 ? start : 0), 76u) << line;
+          EXPECT_FALSE(line.ends_with(" ") || line.ends_with("\t")) << line;
+          unfolded += line;
+        }
+        EXPECT_GT(lines, 5u);
+        // A reader drops the blanks between two encoded words.
+        for (size_t at; (at = unfolded.find("?= =?")) != std::string::npos;) unfolded.erase(at + 2, 1);
+        if (text == ascii) EXPECT_EQ(unfolded, text);
+        else EXPECT_EQ(ConvertKanjiCode(DecodeMimeHeader(unfolded), kCodeSjis), text);
+      }
+    }
+  }
+}
+
 TEST(MimeHeader, DecodesToJis) {
   const std::string subject = SJ("件名 テスト です");
   const std::string decoded = DecodeMimeHeader(EncodeMimeHeader(subject));
