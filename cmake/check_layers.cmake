@@ -39,7 +39,7 @@ set(table
   "tests/net             : common support engine platform"
   "tests/archive         : common support engine platform"
   "tests/app             : common app engine platform"
-  "tests/x11             : common gui platform platform/gui")
+  "tests/x11             : common gui platform platform/gui platform/widgets")
 
 # Headers that only some folders may include, whatever their row says: a
 # header, then the folders (and all below them) that may include it.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +72,32 @@ QSize FittedSize(const QPushButton& button, QSize minimum) {
   return minimum.expandedTo(QSize(metrics.horizontalAdvance(caption) + icon + 16, metrics.height() + 8));
 }
 
+QStringList WrapLines(const QString& text, const QFont& font, int width) {
+  QString normal = text;
+  normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  QStringList lines;
+  for (const QString& line : normal.split('\n')) {
+    QTextLayout layout(line, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const qsizetype before = lines.size();
+    for (QTextLine part = layout.createLine(); part.isValid(); part = layout.createLine()) {
+      part.setLineWidth(std::max(1, width));
+      lines << line.mid(part.textStart(), part.textLength());
+    }
+    layout.endLayout();
+    if (lines.size() == before) lines << QString();
+  }
+  return lines;
+}
+
+int WidestWindow(const QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().width() * 3 / 4 : 768;
+}
+
 void LayOutButtonPair(QWidget& panel, QPushButton& ok, QPushButton& cancel) {
   const QSize designed(75, 25);
   const QSize size = FittedSize(ok, designed).expandedTo(FittedSize(cancel, designed));
@@ -113,18 +140,20 @@ TfrmMsgBox::TfrmMsgBox() {
   maxHeight_ = Round(0.7 * (screen ? screen->geometry().height() : 768));
 }
 
+int TfrmMsgBox::MaxLabelWidth() const { return WidestWindow(*this) - 2 * lblMsg->x(); }
+
 void TfrmMsgBox::SetMessage(const QString& text) {
-  QString normal = text;
-  normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
-  const QStringList lines = normal.split('\n');
+  message_ = text;
+  const QStringList lines = WrapLines(text, lblMsg->font(), MaxLabelWidth());
+  QString shown = lines.join('\n');
   const int lineHeight = Round(1.2 * QFontMetrics(lblMsg->font()).height());
   if (lineHeight > 0 && static_cast<long long>(lines.size()) * lineHeight > maxHeight_) {
     QString cut;
     const int keep = maxHeight_ / lineHeight;
     for (int i = 0; i < keep; ++i) cut += lines[i] + '\n';
-    normal = cut + QStringLiteral("...");
+    shown = cut + QStringLiteral("...");
   }
-  lblMsg->setText(normal);
+  lblMsg->setText(shown);
   lblMsg->adjustSize();
 }
 

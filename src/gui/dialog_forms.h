@@ -37,6 +37,13 @@ Qt::InputMethodHints ImeHints(TImeMode mode);
 // The size `button` needs for its caption in its font and style, and at
 // least `minimum` (the size the dialog was designed with).
 QSize FittedSize(const QPushButton& button, QSize minimum);
+// The lines of `text` (line breaks CR LF, CR or LF) as they stand in
+// `font` when no line may be wider than `width` pixels: broken where a
+// line may break, and inside a word that is wider than `width` alone.
+QStringList WrapLines(const QString& text, const QFont& font, int width);
+// The widest a window may be on `window`'s screen: three quarters of the
+// work area (its place left to the panels and docks).
+int WidestWindow(const QWidget& window);
 // OK and cancel side by side on their panel, both as wide as the wider
 // needs (at least 75 x 25), 4 pixels in and 16 apart; the panel fits them.
 void LayOutButtonPair(QWidget& panel, QPushButton& ok, QPushButton& cancel);
@@ -47,9 +54,14 @@ class TfrmMsgBox : public QDialog {
   TfrmMsgBox();
   QLabel* lblMsg;
   QPushButton* btnOk;
-  // Fills the label; lines beyond the maximum height are cut and "..."
-  // follows the lines that fit.
+  // Fills the label; a line wider than the widest label breaks into
+  // several, lines beyond the maximum height are cut and "..." follows the
+  // lines that fit.
   void SetMessage(const QString& text);
+  // The widest the label may be: the window within WidestWindow.
+  int MaxLabelWidth() const;
+  // The message as it was given.
+  const QString& Message() const { return message_; }
   // round(0.7 x screen height), fixed when the form is made.
   int MaxHeight() const { return maxHeight_; }
 
@@ -60,6 +72,7 @@ class TfrmMsgBox : public QDialog {
  private:
   void LayOut();
   int maxHeight_;
+  QString message_;
 };
 
 // "尋ねる": a prompt and one line of input.

@@ -231,19 +231,7 @@ void TfrmNura::FreeDestroyedObjects() { deleteQueue_.clear(); }
 
 // ---- window style and tray ----
 
-void TfrmNura::SetMainWindowBorderStyle(int style) {
-  Qt::WindowFlags flags = Qt::Window;
-  switch (style) {
-    case 0: flags |= Qt::FramelessWindowHint; break;
-    case 3: flags = Qt::Dialog; break;
-    case 4:
-    case 5: flags = Qt::Tool; break;
-    default: break;
-  }
-  const bool visible = isVisible();
-  setWindowFlags(flags);
-  if (visible) show();
-}
+void TfrmNura::SetMainWindowBorderStyle(int style) { ChangeWindowFlags(*this, BorderStyleFlags(style)); }
 
 void TfrmNura::ShowTrayIcon(bool show) {
   if (show) HideToTray();

@@ -21,6 +21,7 @@
 #include "gui/run_windows.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
+#include "platform/widgets/widget_placement.h"
 
 namespace nura {
 namespace {
@@ -276,13 +277,11 @@ ErrorChoice TQtDialogs::ShowErrorDialog(const std::string& log) {
   QString text = Q(log);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   form.memMsg->setPlainText(text);
-  const bool topmost = parent_ && (parent_->windowFlags() & Qt::WindowStaysOnTopHint);
-  if (topmost) parent_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  const Qt::WindowFlags flags = parent_ ? parent_->windowFlags() : Qt::WindowFlags();
+  const bool topmost = flags & Qt::WindowStaysOnTopHint;
+  if (topmost) ChangeWindowFlags(*parent_, flags & ~Qt::WindowStaysOnTopHint);
   form.exec();
-  if (topmost) {
-    parent_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    parent_->show();
-  }
+  if (topmost) ChangeWindowFlags(*parent_, flags);
   if (form.debug) return ErrorChoice::Debugger;
   if (form.continueRun) return ErrorChoice::Continue;
   MarkRunFailed();

@@ -1,12 +1,10 @@
 #include "gui/run_windows.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 
 #include "gui/dialog_forms.h"
@@ -78,13 +76,14 @@ void TfrmError::showEvent(QShowEvent* event) {
 TfrmProg::TfrmProg() {
   SetFixedDialogFrame(this);
   setWindowTitle(SjisToQString(SJ("進行度表示")));
-  lblMsg = new QLabel(QStringLiteral("---"), this);
+  lblMsg = new QLabel(this);
   lblMsg->setTextFormat(Qt::PlainText);
   progBar = new QProgressBar(this);
   progBar->setRange(0, 100);
   progBar->setTextVisible(false);
   btnStop = new QPushButton(SjisToQString(SJ("中止")), this);
   btnStop->setEnabled(false);
+  message_ = QStringLiteral("---");
   LayOut();
   connect(btnStop, &QPushButton::clicked, this, [this] {
     if (onStop) onStop();
@@ -93,16 +92,28 @@ TfrmProg::TfrmProg() {
 }
 
 // The designed layout (318 x 47), the label and the button as tall and
-// wide as their texts need in the font in use; a longer text widens the
-// window up to most of the screen's width.
+// wide as their texts need in the font in use. A longer text widens the
+// window up to two thirds of the widest window and then breaks into lines
+// (at most three shown, the last ending in "…" when more would follow).
 void TfrmProg::LayOut() {
-  const int labelHeight = std::max(16, lblMsg->sizeHint().height());
   const QSize stop = FittedSize(*btnStop, QSize(64, 25));
+  const int designed = std::max(318, 8 + 230 + 8 + stop.width() + 8);
+  const int widest = std::max(designed, WidestWindow(*this) * 2 / 3);
+  const QFontMetrics metrics(lblMsg->font());
+  int natural = 0;
+  for (const QString& line : WrapLines(message_, lblMsg->font(), widest)) {
+    natural = std::max(natural, metrics.horizontalAdvance(line) + 16);
+  }
+  const int width = std::clamp(natural, designed, widest);
+  QStringList lines = WrapLines(message_, lblMsg->font(), width - 16);
+  if (lines.size() > kMaxLines) {
+    const QString last = lines[kMaxLines - 1] + lines[kMaxLines];  // wider than a line: it ends in "…"
+    lines = lines.mid(0, kMaxLines);
+    lines.back() = metrics.elidedText(last, Qt::ElideRight, width - 16);
+  }
+  lblMsg->setText(lines.join('\n'));
+  const int labelHeight = std::max(16, lblMsg->sizeHint().height());
   const int row = 4 + labelHeight + 2;
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : 800;
-  const int text = QFontMetrics(lblMsg->font()).horizontalAdvance(lblMsg->text()) + 16;
-  const int width = std::max({318, 8 + 230 + 8 + stop.width() + 8, std::min(text, widest)});
   lblMsg->setGeometry(8, 4, width - 16, labelHeight);
   progBar->setGeometry(8, row, width - 8 - stop.width() - 16, 18);
   btnStop->setGeometry(width - 8 - stop.width(), row - 4, stop.width(), stop.height());
@@ -110,11 +121,11 @@ void TfrmProg::LayOut() {
 }
 
 void TfrmProg::SetMessage(const QString& text) {
-  if (text == lblMsg->text()) return;
-  lblMsg->setText(text);
-  const int before = width();
+  if (text == message_) return;
+  message_ = text;
+  const QSize before = size();
   LayOut();
-  if (width() != before) CenterOnScreen(this);
+  if (size() != before) CenterOnScreen(this);
 }
 
 void TfrmProg::showEvent(QShowEvent* event) {

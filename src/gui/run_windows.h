@@ -42,14 +42,18 @@ class TfrmProg : public QDialog {
   QProgressBar* progBar;
   QPushButton* btnStop;
   std::function<void()> onStop;
-  // The label's text; the window widens for a longer one.
+  // The label's text; the window widens for a longer one, up to a part of
+  // the screen, and the text breaks into lines beyond that.
   void SetMessage(const QString& text);
+  const QString& Message() const { return message_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  static constexpr int kMaxLines = 3;
   void LayOut();
+  QString message_;
 };
 
 }  // namespace nura

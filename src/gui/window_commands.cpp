@@ -25,6 +25,7 @@
 #include "platform/sjis.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_manager.h"
+#include "platform/widgets/widget_placement.h"
 
 namespace nura {
 namespace {
@@ -126,9 +127,7 @@ QWidget* PopFormArgument(TNuraEngine& engine) {
 }
 
 void SetStaysOnTop(QWidget* window, bool on) {
-  const bool visible = window->isVisible();
-  window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  if (visible) window->show();
+  ChangeWindowFlags(*window, window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
 }
 
 // "最前面": a form stays on top; another object comes to the front.
@@ -147,40 +146,58 @@ void CmdSendToBack(TNuraEngine& engine, CommandId) {
   widget->lower();
 }
 
-// The geometry a window had before the program itself maximized it.
+// The geometry a window had in its normal state before the program
+// maximized it or gave it the whole screen.
 constexpr char kNormalGeometry[] = "nuraNormalGeometry";
 
 const QScreen* ScreenOf(const QWidget& window) {
   return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
 }
 
-// Keeps the window's geometry for restoring, unless one is kept already.
+bool Enlarged(const QWidget& window) { return window.isMaximized() || window.isFullScreen(); }
+
+// Keeps the window's normal geometry for restoring, unless one is kept
+// already.
 void KeepNormalGeometry(QWidget& window) {
-  if (!window.property(kNormalGeometry).isValid()) window.setProperty(kNormalGeometry, window.geometry());
+  if (window.property(kNormalGeometry).isValid()) return;
+  const QRect normal = Enlarged(window) ? window.normalGeometry() : window.geometry();
+  if (normal.isValid()) window.setProperty(kNormalGeometry, normal);
 }
 
 // Maximized; where no window manager answers that, the window (its frame
-// included) takes the screen's available area itself.
+// included) takes the screen's available area itself. A window manager
+// answers a moment later: its size is waited for, so that the script reads
+// the new one.
 void MaximizeWindow(QWidget& window) {
-  const bool placeItself = !WindowManagerRuns();
-  if (placeItself) KeepNormalGeometry(window);
+  if (window.isMaximized()) return;
+  KeepNormalGeometry(window);
+  const QRect before = window.geometry();
   window.showMaximized();
   const QScreen* screen = ScreenOf(window);
-  if (!placeItself || !screen) return;
+  if (WindowManagerRuns()) {
+    AwaitGeometryChange(window, before);
+    return;
+  }
+  if (!screen) return;
   const QRect frame = window.frameGeometry(), client = window.geometry();
   const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                          frame.bottom() - client.bottom());
   window.setGeometry(screen->availableGeometry().marginsRemoved(margins));
 }
 
-// The normal state, and the geometry the program kept when it placed the
-// window itself.
+// The normal state at the place and size kept before the window was
+// enlarged (a window manager may remember another); nothing moves a window
+// that is in its normal state already.
 void RestoreWindow(QWidget& window) {
-  window.showNormal();
+  const QRect before = window.geometry();
   const QVariant kept = window.property(kNormalGeometry);
-  if (!kept.isValid()) return;
+  // Where the program placed the window itself, Qt counts it as normal.
+  const bool enlarged = Enlarged(window) || kept.isValid();
   window.setProperty(kNormalGeometry, QVariant());
-  window.setGeometry(kept.toRect());
+  window.showNormal();
+  if (!enlarged) return;
+  if (kept.isValid()) window.setGeometry(kept.toRect());
+  if (WindowManagerRuns()) AwaitGeometryChange(window, before);
 }
 
 void CmdMaximizeMain(TNuraEngine& engine, CommandId) {
@@ -201,25 +218,30 @@ void CmdRestoreMain(TNuraEngine& engine, CommandId) {
   TfrmNura* window = WindowOf(engine);
   if (!window) return;
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-  window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
   window->SetMainWindowBorderStyle(2);
   RestoreWindow(*window);
 }
 
-// "母艦全画面化": maximized, on top, frameless, at 0,0 over the whole screen.
-// The full-screen state drops the frame that the platform kept from before
-// (its left and top would stay above and left of the screen); where no
-// window manager answers the state, the window takes the screen itself.
+// "母艦全画面化": on top, frameless, at 0,0 over the whole screen: the
+// full-screen state, which a window manager restores to the normal state
+// (with the maximized state besides it would restore to that). The flags
+// change in place (the window keeps its native window); where no window
+// manager answers the state, the window takes the screen itself, else its
+// new size is waited for.
 void CmdFullScreenMain(TNuraEngine& engine, CommandId) {
   TfrmNura* window = WindowOf(engine);
   if (!window) return;
   KeepNormalGeometry(*window);
-  window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  window->setWindowState(Qt::WindowMaximized | Qt::WindowFullScreen);
+  const QRect before = window->geometry();
+  ChangeWindowFlags(*window, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  window->setWindowState(Qt::WindowFullScreen);
   window->show();
   const QScreen* screen = ScreenOf(*window);
-  if (screen && !WindowManagerRuns()) window->setGeometry(screen->geometry());
-  // The platform reports the dropped frame with the state change.
+  if (!WindowManagerRuns()) {
+    if (screen) window->setGeometry(screen->geometry());
+  } else {
+    AwaitGeometryChange(*window, before);
+  }
   window->ProcessEvents();
 }
 

@@ -128,7 +128,7 @@ TEST_F(DialogCommands, MemoGivesTheTextOrTheCancelValueAsText) {
 
 TEST_F(DialogCommands, SayCutsLongMessagesAndLeavesTheResult) {
   test::RespondToModal([this](QWidget* dialog) {
-    const QString shown = dialogs.MsgBox().lblMsg->text();
+    const QString shown = dialogs.MsgBox().Message();
     EXPECT_EQ(shown.size(), 4095 + 3);
     EXPECT_TRUE(shown.endsWith("x..."));
     test::PressKey(dialog, Qt::Key_Return);

@@ -75,6 +75,33 @@ TEST_F(DialogForms, MessageBoxSizesAndClosesOnEnterAndEscape) {
   EXPECT_EQ(box.width(), box.lblMsg->width() + 2 * box.lblMsg->x());
 }
 
+// A message longer than a line of the screen breaks into lines that fit
+// three quarters of the work area: no text beyond the screen, none lost.
+TEST_F(DialogForms, MessageBoxBreaksALongLineWithinTheScreen) {
+  TfrmMsgBox& box = dialogs.MsgBox();
+  const QString phrase = SjisToQString(SJ("これはとても長い一行のメッセージです。"));
+  const QString text = phrase.repeated(30);
+  box.SetMessage(text);
+  const QStringList lines = box.lblMsg->text().split('\n');
+  EXPECT_GT(lines.size(), 3);
+  EXPECT_EQ(lines.join(QString()), text);
+  // Japanese breaks between characters, never before "。".
+  for (const QString& line : lines) EXPECT_FALSE(line.startsWith(QChar(0x3002)));
+  test::RespondToModal([](QWidget* dialog) { test::PressKey(dialog, Qt::Key_Return); });
+  box.exec();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(box.width(), area.width() * 3 / 4);
+  EXPECT_LE(box.lblMsg->width(), box.MaxLabelWidth());
+  EXPECT_EQ(box.width(), box.lblMsg->width() + 2 * box.lblMsg->x());
+  EXPECT_TRUE(QRect(QPoint(0, 0), box.size()).contains(box.btnOk->geometry()));
+
+  // A word without a break (a path, a URL) breaks anywhere.
+  const QString path = QString(600, 'x');
+  box.SetMessage(path);
+  EXPECT_EQ(box.lblMsg->text().remove('\n'), path);
+  EXPECT_LE(box.lblMsg->width(), box.MaxLabelWidth());
+}
+
 // The message is drawn: the label area of the grab has dark pixels only
 // when there is a text.
 TEST_F(DialogForms, MessageBoxShowsItsText) {

@@ -1,8 +1,10 @@
 // The error window and the progress window.
+#include "gui/dialog_forms.h"
 #include "gui/run_windows.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -92,6 +94,35 @@ TEST(ProgressWindow, ShownAndUpdatedThroughTheDialogHost) {
   EXPECT_EQ(form.progBar->value(), 40);
   dialogs.HideProgress();
   EXPECT_FALSE(form.isVisible());
+}
+
+// A long text (a URL without blanks) widens the window only so far; the
+// rest breaks into lines, at most three, the last ending in "…".
+TEST(ProgressWindow, ALongTextBreaksIntoLinesWithinAPartOfTheScreen) {
+  test::EnsureQtApplication();
+  TfrmProg form;
+  const int widest = WidestWindow(form) * 2 / 3;
+  const QString url = QStringLiteral("http://127.0.0.1:8080/") + QString(60, 'a') + QStringLiteral("/data.bin");
+  form.SetMessage(url);
+  EXPECT_EQ(form.Message(), url);
+  EXPECT_LE(form.width(), widest);
+  QStringList lines = form.lblMsg->text().split('\n');
+  EXPECT_EQ(lines.join(QString()), url) << "the whole text, broken";
+  EXPECT_GE(lines.size(), 2);
+  for (const QString& line : lines) {
+    EXPECT_LE(QFontMetrics(form.lblMsg->font()).horizontalAdvance(line), form.lblMsg->width());
+  }
+  EXPECT_GE(form.lblMsg->height(), lines.size() * QFontMetrics(form.lblMsg->font()).height());
+  EXPECT_GE(form.progBar->y(), form.lblMsg->geometry().bottom());
+
+  form.SetMessage(QString(2000, 'b'));
+  lines = form.lblMsg->text().split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+  EXPECT_LE(form.height(), 3 * QFontMetrics(form.lblMsg->font()).height() + 60);
+
+  form.SetMessage(QStringLiteral("短い"));
+  EXPECT_EQ(form.width(), 318) << "a short text keeps the designed width";
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ class ProgramExit : public ::testing::Test {
   int AnswerUntilExit(const QString& title, const char* keys) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000 && !program.waitForFinished(100)) {
+    // (waitForFinished answers false also once the program has ended)
+    while (clock.elapsed() < 30000 && program.state() != QProcess::NotRunning && !program.waitForFinished(100)) {
       for (const TDesktopWindow& window : DesktopWindows()) {
         if (QString::fromStdString(window.title) != title) continue;
         ActivateDesktopWindow(window.id);

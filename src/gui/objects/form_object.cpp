@@ -137,13 +137,7 @@ TWriteResult TFormObject::Write(TProperty p, TPropertyInput& in) {
         main->SetMainWindowBorderStyle(style);
         return TWriteResult::Done;
       }
-      Qt::WindowFlags flags = Qt::Window;
-      if (style == 0) flags |= Qt::FramelessWindowHint;
-      if (style == 3) flags = Qt::Dialog;
-      if (style == 4 || style == 5) flags = Qt::Tool;
-      const bool visible = window->isVisible();
-      window->setWindowFlags(flags);
-      if (visible) window->show();
+      ChangeWindowFlags(*window, BorderStyleFlags(style));
       return TWriteResult::Done;
     }
     // A window's own size never moves where the next object goes.

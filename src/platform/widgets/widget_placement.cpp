@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 
 #include "platform/gui/window_manager.h"
 
@@ -14,7 +16,22 @@ namespace {
 // How long a new window may wait for its frame.
 constexpr int kFrameWaitMs = 2000;
 
+// How long a window manager may take to answer a change of state.
+constexpr int kStateWaitMs = 1000;
+// How long a frame keeps still before it counts as placed.
+constexpr int kSettleMs = 50;
+
 TWindowRect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+// Lets the window system's events in (not the user's) until `done` holds
+// or `ms` milliseconds have passed.
+void AwaitWindowSystem(int ms, const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(2);
+  }
+}
 
 }  // namespace
 
@@ -41,11 +58,50 @@ void PlaceWindow(QWidget& window, const TWindowRect& rect, std::optional<int> st
 void AwaitWindowFrame(QWidget& window) {
   if (!window.isWindow() || !window.isVisible() || (window.windowFlags() & Qt::FramelessWindowHint)) return;
   if (window.frameGeometry() != window.geometry() || !WindowManagerRuns()) return;
-  const QDeadlineTimer deadline(kFrameWaitMs);
-  while (window.frameGeometry() == window.geometry() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QThread::msleep(2);
+  AwaitWindowSystem(kFrameWaitMs, [&] { return window.frameGeometry() != window.geometry(); });
+}
+
+// The frame's extents come in a message of their own after the new
+// geometry: the wait goes on until the frame has kept its place and size
+// for a moment.
+void AwaitGeometryChange(QWidget& window, const QRect& before) {
+  if (!window.isWindow() || !window.isVisible()) return;
+  const QDeadlineTimer deadline(kStateWaitMs);
+  AwaitWindowSystem(kStateWaitMs, [&] { return window.geometry() != before; });
+  QRect frame = window.frameGeometry();
+  QDeadlineTimer quiet(kSettleMs);
+  AwaitWindowSystem(static_cast<int>(deadline.remainingTime()), [&] {
+    if (window.frameGeometry() != frame) {
+      frame = window.frameGeometry();
+      quiet.setRemainingTime(kSettleMs);
+    }
+    return quiet.hasExpired();
+  });
+}
+
+Qt::WindowFlags BorderStyleFlags(int style) {
+  switch (style) {
+    case 0: return Qt::Window | Qt::FramelessWindowHint;
+    case 3: return Qt::Dialog;
+    case 4:
+    case 5: return Qt::Tool;
+    default: return Qt::Window;
   }
+}
+
+void ChangeWindowFlags(QWidget& window, Qt::WindowFlags flags) {
+  QWindow* native = window.windowHandle();
+  if (!window.isWindow() || !native || !window.testAttribute(Qt::WA_WState_Created)) {
+    window.setWindowFlags(flags);
+    return;
+  }
+  // The flags as Qt completes them for a window (title bar and buttons).
+  QWidget probe;
+  probe.setWindowFlags(flags);
+  flags = probe.windowFlags();
+  if (window.windowFlags() == flags) return;
+  window.overrideWindowFlags(flags);
+  native->setFlags(flags);
 }
 
 }  // namespace nura

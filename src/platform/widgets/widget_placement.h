@@ -3,10 +3,12 @@
 // Widgets, which the engine and the command families do not link.
 #pragma once
 
+#include <Qt>
 #include <optional>
 
 #include "platform/window_placement.h"
 
+class QRect;
 class QWidget;
 
 namespace nura {
@@ -21,5 +23,18 @@ void PlaceWindow(QWidget& window, const TWindowRect& rect, std::optional<int> st
 // known; returns at once for a child widget, a hidden or frameless window,
 // or where no window manager runs.
 void AwaitWindowFrame(QWidget& window);
+// A window manager answers a request to maximize, restore or fill the
+// screen a moment later: waits (at most 1 s, without user input) until the
+// window's geometry differs from `before` and its frame has settled.
+void AwaitGeometryChange(QWidget& window, const QRect& before);
+
+// The window flags of a border style: 0 none, 1 single, 2 sizeable,
+// 3 dialog, 4 tool window, 5 sizeable tool window (others as 2).
+Qt::WindowFlags BorderStyleFlags(int style);
+// Gives the window `flags`. A window that has its native window keeps it:
+// the flags change in place, so the window stays where it is, as large as
+// it is and in its state (maximised), instead of being made anew and shown
+// again at a place taken from the old frame.
+void ChangeWindowFlags(QWidget& window, Qt::WindowFlags flags);
 
 }  // namespace nura
