@@ -102,6 +102,10 @@ void TNuraEngine::RunLoop() {
         ExecuteStatement();
       } catch (const ESyntaxError& e) {
         RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
+      } catch (const ERangeError& e) {
+        // A number out of its range is an error of the statement, with its
+        // file and line, as the script's other errors are.
+        RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
       } catch (const EInvalidOp& e) {
         if (!TrimText(ErrorLog()).empty()) ErrorLog() += "\r\n";
         ErrorLog() += FormatErrorMessage(SJ("プログラムで不正な操作がありました。"));
