@@ -596,6 +596,10 @@ class TNuraEngine {
   };
   // Reads past the blocks behind the condition.
   TIfTail ReadIfTail(bool wordPresent);
+  // The same behind a condition of "もし" that failed, so that the run goes
+  // on behind the statement, not inside its blocks; errors of the blocks
+  // are left to the condition's.
+  void SkipIfBlocks();
   // Enters the block that the condition result (1, 0) chooses, if any.
   // `depth`: the else-if blocks decided on the way (RunIfAloneInBlock).
   void EnterIfBlock(const TIfTail& tail, int result, int depth = 0);

@@ -265,8 +265,16 @@ class TOperandReader {
   std::string VariableElement(const std::string& lines, const std::string& key) {
     std::string value;
     if (LineValue(lines, key, value)) return value;
-    LineValue(lines, engine_.ExpandString(key), value);
+    LineValue(lines, ExpandedKey(key), value);
     return value;
+  }
+
+  // A key (a value read from the program's words) expanded for the second
+  // look-up. The expansion may read the same element by the same key again
+  // (a value that names itself): the nesting guard ends that with an error.
+  std::string ExpandedKey(const std::string& key) {
+    const TNestingGuard guard;
+    return engine_.ExpandString(key);
   }
 
   TStrNum HashElement(const THashNode& owner, const std::string& key) {
@@ -276,7 +284,7 @@ class TOperandReader {
           SJ("\"が、見つかりました。メモリが足りないか、バグの可能性があります。")));
     }
     NodePtr element = owner.Hash()->FindNode(key, false);
-    if (!element) element = owner.Hash()->FindNode(engine_.ExpandString(key), false);
+    if (!element) element = owner.Hash()->FindNode(ExpandedKey(key), false);
     if (!element) return TStrNum::FromText("");
     return VariableValue(*element);
   }

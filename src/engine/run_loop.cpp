@@ -102,6 +102,10 @@ void TNuraEngine::RunLoop() {
         ExecuteStatement();
       } catch (const ESyntaxError& e) {
         RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
+      } catch (const ERangeError& e) {
+        // A number out of its range is an error of the statement, with its
+        // file and line, as the script's other errors are.
+        RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
       } catch (const EInvalidOp& e) {
         if (!TrimText(ErrorLog()).empty()) ErrorLog() += "\r\n";
         ErrorLog() += FormatErrorMessage(SJ("プログラムで不正な操作がありました。"));
@@ -173,6 +177,16 @@ void TNuraEngine::SkipToNextStatement() {
   while (*c && *c != '\r' && *c != '\n') {
     if (*c == '"' || *c == '`') {
       c = SkipLiteral(c);
+    } else if (*c == '(') {
+      // A group belongs to the statement, over lines too: the block of a
+      // loop that failed to start is not run.
+      const char* group = c;
+      try {
+        ScanParenthesized(group);
+      } catch (const std::exception&) {
+        group = c + 1;  // not closed: the line ends the statement
+      }
+      c = group;
     } else if (*c == ';') {
       ++c;
       return;
@@ -425,7 +439,13 @@ void TNuraEngine::RunIfStatementWith(TPositionLink<TCachedCondition>* link) {
   if (!b.cursor.p) return;
   SkipSeparators(b.cursor.p);  // "もし、Aが5ならば"
   const TCachedCondition* kept = nullptr;
-  const bool holds = EvaluateCondition(&kept, link);
+  bool holds = false;
+  try {
+    holds = EvaluateCondition(&kept, link);
+  } catch (const std::exception&) {
+    if (b.cursor.p) SkipIfBlocks();
+    throw;
+  }
   if (!b.cursor.p) return;
   const int result = holds ? 1 : 0;
   if (!kept) {
@@ -500,6 +520,15 @@ void TNuraEngine::KeepIfTail(const TCachedCondition& kept, int result) {
     kept.ifTail = tail;
   }
   EnterIfBlock(tail, result);
+}
+
+void TNuraEngine::SkipIfBlocks() {
+  try {
+    ReadIfTail(true);
+  } catch (const std::exception&) {
+    // The condition's error is the statement's: the blocks are passed as
+    // far as they read.
+  }
 }
 
 void TNuraEngine::RunIfBlock(bool wordPresent) {

@@ -48,6 +48,20 @@ TEST_F(EngineTest, LongWordOfPhrasesIsReadQuickly) {
   EXPECT_LT(seconds, 5.0);
 }
 
+// An element whose key is missing is looked up once more by its key
+// expanded; a value that reads itself that way (of a hash or of a text
+// variable's lines) ends with the nesting error, never the end of the stack.
+TEST_F(EngineTest, ElementKeysThatExpandToThemselvesEndWithAnError) {
+  dialogs.choice = ErrorChoice::Continue;
+  ASSERT_TRUE(Run("Hの(\"x\")=`Hの(Hの(\"x\"))`\nA=Hの(Hの(\"x\"))\nT=`x=Tの(Tの(x))`\nB=Tの(Tの(x))\n「次」と言う\n"));
+  ASSERT_EQ(dialogs.errorLogs.size(), 2u);
+  EXPECT_NE(dialogs.errorLogs[1].find("(2行目): 計算式に誤りがあります。計算式の入れ子が深すぎます。"), std::string::npos)
+      << dialogs.errorLogs[1];
+  EXPECT_NE(dialogs.errorLogs[1].find("(4行目): 計算式に誤りがあります。計算式の入れ子が深すぎます。"), std::string::npos)
+      << dialogs.errorLogs[1];
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"次"});
+}
+
 // Calls written in the arguments of calls, 3,000 deep: the nesting is an
 // error of the statement, never the end of the stack.
 TEST_F(EngineTest, DeeplyNestedCallFormsEndWithAnError) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/command_api.h"
+#include "engine/error_mode_commands.h"
 #include "engine_fixture.h"
 #include "common/run_program.h"
 #include "platform/vector_state.h"
@@ -457,6 +458,36 @@ TEST_F(EngineTest, ErrorsNameTheLineWhereTheStatementStarts) {
     prepareError.clear();
     Run(script);
     EXPECT_EQ(LoggedLines(dialogs.errorLogs, prepareError), lines) << script;
+  }
+}
+
+// A loop or "もし" that fails to start (a bound that is no number or past
+// 32 bits, a count, items or a condition that fails) is the whole
+// statement: with errors ignored, continued or resumed from a label, the
+// run goes on behind its blocks, one-line or multi-line, never inside them.
+TEST_F(EngineTest, StatementsThatFailToStartSkipTheirBlocks) {
+  RegisterErrorModeCommands();
+  const std::string statements =
+      "N=\"abc\"\nIを1からNまで繰り返す(\n  「中」と言う\n)\n「後1」と言う\n"
+      "Iを1から99999999999まで繰り返す(「中」と言う)\n「後2」と言う\n"
+      "Iを1から99999999999まで繰り返す(A=1)\n「後3」と言う\n"
+      "99999999999回(\n  「中」と言う\n)\n「後4」と言う\n"
+      "3/0回(「中」と言う)\n「後5」と言う\n"
+      "(1/0)を反復(\n  「中」と言う\n)\n「後6」と言う\n"
+      "もし1/0=1ならば\n  「中」と言う\n違えば\n  「中」と言う\n「後7」と言う\n"
+      "もし1/0=1ならば(\n  「中」と言う\n)違えば(\n  「中」と言う\n)\n「後8」と言う\n"
+      "Iを1から2まで繰り返す(\n  Iと言う\n)\n";
+  const Strings after = {"後1", "後2", "後3", "後4", "後5", "後6", "後7", "後8", "1", "2"};
+  dialogs.choice = ErrorChoice::Continue;
+  for (const char* mode : {"", "エラー時にエラー処理設定\n", "エラーを無視\n"}) {
+    dialogs.messages.clear();
+    ASSERT_TRUE(Run(mode + statements + "終わり\n*エラー時\nエラーから復帰\n"));
+    EXPECT_EQ(dialogs.messages, after) << mode;
+    if (!*mode) {
+      // Continued from the error dialog: each error at its statement's line.
+      ASSERT_EQ(dialogs.errorLogs.size(), 8u) << dialogs.errorLogs.back();
+      EXPECT_EQ(LoggedLines(dialogs.errorLogs, ""), "2,6,8,10,14,16,20,25");
+    }
   }
 }
 

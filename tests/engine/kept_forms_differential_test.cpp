@@ -1,0 +1,309 @@
+// Random programs around hash elements, each run with the kept forms and
+// without them (every statement read anew): what they show, their errors
+// and the words they leave must be the same. The programs assign and read
+// elements of new and existing hashes, dictionaries and text variables,
+// with keys from literals with {}, それ, 回数, table cells and expressions,
+// in every loop kind, nested, one-line and multi-line, and in labels that
+// the loops call.
+//
+// NURA_DIFFERENTIAL_PROGRAMS sets how many programs run (1,200 by
+// default; run 100,000 or more by hand), NURA_DIFFERENTIAL_SEED the first
+// seed; NURA_DIFFERENTIAL_FILES=<a.nrs:b.nrs...> runs those programs (UTF-8)
+// instead. NURA_WRITE_FUZZ_SEEDS=<folder> writes the first programs there as
+// Shift-JIS scripts, the seeds of the statement fuzz targets.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "engine/error_mode_commands.h"
+#include "engine/word_commands.h"
+#include "engine_fixture.h"
+
+namespace nura::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// One random program (UTF-8). Every loop ends: counts are small, a
+// conditional loop counts its own variable first in its body.
+class THashProgram {
+ public:
+  explicit THashProgram(uint32_t seed) : random_(seed) {}
+
+  std::string Make() {
+    // Errors end the run, go on at the next statement, are ignored or go
+    // to a label that goes back behind them.
+    const int errors = Pick(4);
+    choice = errors == 1 ? ErrorChoice::Continue : ErrorChoice::End;
+    std::string out = errors == 2 ? "エラーを無視\n" : errors == 3 ? "エラー時にエラー処理設定\n" : "";
+    out += Setup();
+    const int statements = 2 + Pick(4);
+    for (int i = 0; i < statements; ++i) out += Loop(0) + "\n";
+    for (const char* name : kOwners) out += std::string(name) + "と言う\n";
+    out += "Aと言う\nSと言う\n欄と言う\n終わり\n" + Labels();
+    return out;
+  }
+
+  ErrorChoice choice = ErrorChoice::End;  // what the error dialog answers
+
+  // The words the programs make, compared after each run.
+  static constexpr const char* kOwners[] = {"H", "D", "T", "新", "数"};
+
+ private:
+  std::mt19937 random_;
+  int loopDepth_ = 0;
+  int whileCount_ = 0;
+
+  int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+  template <size_t N>
+  const char* OneOf(const char* const (&items)[N]) {
+    return items[Pick(N)];
+  }
+  bool Chance(int percent) { return Pick(100) < percent; }
+
+  std::string Setup() {
+    std::string out;
+    for (const char* label : {"集計", "置く", "三倍", "数える"}) out += "「" + std::string(label) + "」を「?を」で関数定義\n";
+    if (Chance(80)) out += "Hの(\"a\")=1\nHの(1)=\"x\"\n";
+    if (Chance(80)) out += "D=「a=1\nb=2\n1=3」\nDを辞書として扱う\n";
+    if (Chance(50)) out += "D=\"\"\nDを辞書として扱う\n";
+    out += OneOf({"T=\"\"\n", "T=「a=1\n2=b」\n", "T=5\n"});
+    out += OneOf({"数=\"\"\n", "数=\"\"\n数を辞書として扱う\n", "数=3\n"});
+    out += "A=0\nS=\"\"\nK=\"a\"\nI=0\nJ=0\n欄=「1,2\n3,4\na,b」\nL=「a\nb\na\n1」\n";
+    return out;
+  }
+
+  std::string Owner() { return OneOf(kOwners); }
+
+  std::string Key() {
+    switch (Pick(14)) {
+      case 0: return "I";
+      case 1: return "I%3";
+      case 2: return "それ";
+      case 3: return "回数";
+      case 4: return "\"k{I}\"";
+      case 5: return "\"k\"&J";
+      case 6: return "欄#" + std::string(OneOf({"I", "1", "回数"}));
+      case 7: return "K";
+      case 8: return "\"a\"";
+      case 9: return "J*2+1";
+      case 10: return Owner() + "の(" + OneOf({"\"a\"", "1", "I"}) + ")";
+      case 11: return "I&\"-\"&J";
+      case 12: return "\"{J}\"";
+      default: return "1";
+    }
+  }
+
+  // An element read: the owner exists, but for a hash that the loops make.
+  std::string Element() {
+    return (Chance(15) ? "新" : OneOf({"H", "D", "T", "数"})) + std::string("の(") + Key() + ")";
+  }
+
+  std::string Value() {
+    switch (Pick(15)) {
+      case 0: return Element() + "+1";
+      case 1: return Element() + "&\"x\"";
+      case 2: return "I*J";
+      case 3: return "それ";
+      case 4: return "回数";
+      case 5: return "欄#1#" + std::string(OneOf({"0", "1", "I"}));
+      case 6: return "\"v{I}\"";
+      case 7: return Element() + "+" + Element();
+      case 8: return Element();
+      case 9: return "I/2";
+      case 10: return "(" + Element() + "+I)%5";
+      case 11: return "A+1";
+      case 12: return "\"\"";
+      case 13: return "三倍(" + Key() + ")";
+      default: return "-I";
+    }
+  }
+
+  std::string Assignment() {
+    const std::string owner = Owner(), key = Key(), value = Value();
+    switch (Pick(6)) {
+      case 0: return owner + "の(" + key + ") = " + value;
+      case 1: return owner + "の(" + key + ")は" + value;
+      case 2: return owner + "の「" + OneOf({"a", "b", "{I}"}) + "」=" + value;
+      default: return owner + "の(" + key + ")=" + value;
+    }
+  }
+
+  std::string Statement() {
+    switch (Pick(22)) {
+      case 0: return "(" + Element() + ")と言う";
+      case 1: return "「[{" + Owner() + "の(" + OneOf({"I", "1", "回数", "それ", "J*2"}) + ")}]」と言う";
+      case 2: return Owner() + "を辞書として扱う";
+      case 3: return Owner() + "=" + OneOf({"\"\"", "\"a=1\"", "I"});
+      case 4: return "もし" + Element() + "=" + OneOf({"1", "2", "\"x\""}) + "ならば(" + Assignment() + ")違えば(" +
+                     Assignment() + ")";
+      case 5: return "A=A+" + Element();
+      case 6: return "S=S&" + Element();
+      case 7: return "(" + Key() + ")を集計";
+      case 8: return "集計二を呼ぶ";
+      case 9: return "欄#(I%3)#" + std::string(OneOf({"0", "1"})) + "=" + Value();
+      case 10: return loopDepth_ > 0 && Chance(30) ? "もしI=2ならば抜ける" : Assignment();
+      case 11: return loopDepth_ < 3 ? Loop(loopDepth_) : Assignment();
+      case 12: return "(" + Key() + ")を置く";
+      case 13: return std::string(OneOf({"I", "回数", "K", "J", "A"})) + "を" + OneOf({"集計", "数える"});
+      case 14: return "A=A+" + std::string(OneOf({"I", "1", "J*2"}));
+      default: return Assignment();
+    }
+  }
+
+  std::string Body() {
+    const int count = 1 + Pick(3);
+    const bool lines = Chance(50);
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+      if (lines) {
+        body += "\n" + std::string(loopDepth_ * 2, ' ') + Statement();
+      } else {
+        body += (i ? ";" : "") + Statement();
+      }
+    }
+    return lines ? body + "\n" : body;
+  }
+
+  std::string Loop(int depth) {
+    loopDepth_ = depth + 1;
+    const std::string n = std::to_string(1 + Pick(4));
+    std::string out;
+    switch (Pick(8)) {
+      case 0:
+        out = n + "回(" + Body() + ")";
+        break;
+      case 1:
+        out = std::string(depth ? "J" : "I") + "を1から" + n + "まで繰り返す(" + Body() + ")";
+        break;
+      case 2:
+        out = "Iを" + n + "から3まで繰り返す(" + Body() + ")";
+        break;
+      case 3:
+        out = std::string(OneOf({"L", "「x\ny\nx」", "H", "欄"})) + "を反復(" + Body() + ")";
+        break;
+      case 4: {
+        const std::string w = "W" + std::to_string(++whileCount_);
+        out = w + "=0\n「" + w + "<" + n + "」でループ(" + w + "=" + w + "+1;" + Body() + ")";
+        break;
+      }
+      case 5:
+        out = n + "回 " + Assignment();
+        break;
+      case 6:
+        // Bodies that run at once and whose rounds are replayed.
+        out = std::to_string(2 + Pick(10)) + "回(" +
+              (Chance(30) ? "もし" + Element() + "=1ならば(A=A+1)"
+                          : OneOf({"A=A+I", "もしI%2=0ならば(A=A+1)違えば(A=A+2)", "Iを数える", "回数を数える",
+                                   "もしH=\"\"ならば(A=A+3)"})) +
+              ")";
+        break;
+      default:
+        out = "Iを1から" + n + "まで繰り返す(\n  J=I*2\n  " + Assignment() + "\n  (" + Key() + ")を集計\n)";
+        break;
+    }
+    loopDepth_ = depth;
+    return out;
+  }
+
+  std::string Labels() {
+    return "*集計\n引数取得\n" + Owner() + "の(それ)=" + Owner() + "の(それ)+1\n" + Assignment() + "\n戻る\n" +
+           "*集計二\n" + Assignment() + "\nA=A+1\n戻る\n*置く\n" + Assignment() + "\n戻る\n" +
+           "*三倍\n引数取得\nそれ=それ*3\n戻る\n*数える\n引数取得\nA=A+それ\nJ=J+1\n戻る\n" +
+           "*エラー時\nエラーメッセージと言う\nエラーから復帰\n";
+  }
+};
+
+// The words a run left, with their kinds and kind letters; a hash with
+// each element's.
+std::string WordsLeft(TNuraEngine& engine) {
+  std::string out;
+  const THash& words = engine.Base().words;
+  const auto add = [&](const std::string& name) {
+    const NodePtr node = words.FindNode(SJ(name), false);
+    if (!node) {
+      out += name + " -\n";
+      return;
+    }
+    const auto value = [](const THashNode& word) {
+      return " [" + SjisToUtf8(word.Value()) + "] " + SjisToUtf8(word.Annotation()) + "\n";
+    };
+    out += name + " " + std::to_string(node->kind) + value(*node);
+    if (node->kind != kWordHash || !node->Hash()) return;
+    for (const NodePtr& element : node->Hash()->GetNodes()) out += "  " + SjisToUtf8(element->name) + value(*element);
+  };
+  for (const char* name : THashProgram::kOwners) add(name);
+  for (const char* name : {"A", "S", "I", "J", "欄", "それ", "回数"}) add(name);
+  return out;
+}
+
+class KeptFormsDifferentialTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegisterWordCommands();
+    RegisterErrorModeCommands();
+  }
+
+  // What the program shows, its error log and the words it leaves.
+  std::string RunWith(const std::string& program, bool kept, ErrorChoice choice = ErrorChoice::End) {
+    engine.SetKeptForms(kept);
+    dialogs.choice = choice;
+    // A program starts with no values of calls, as in a run of its own.
+    engine.Base().secondStack.Clear();
+    dialogs.messages.clear();
+    dialogs.errorLogs.clear();
+    if (!Run(program)) return "prepare: " + prepareError;
+    std::string out;
+    for (const std::string& message : dialogs.messages) out += message + "\n";
+    return out + "--\n" + Log() + "--\n" + WordsLeft(engine);
+  }
+};
+
+// A program as a script file: Shift-JIS, lines ended by CR LF.
+void WriteSeed(const std::string& path, const std::string& program) {
+  std::string text;
+  for (char c : SJ(program)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+size_t SettingOr(const char* name, size_t fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+TEST_F(KeptFormsDifferentialTest, HashElementsInLoopsSayWhatReadingSays) {
+  if (const char* files = std::getenv("NURA_DIFFERENTIAL_FILES")) {
+    // Programs (UTF-8) from files, separated by ":", run one after another
+    // both ways, to narrow a difference down.
+    std::stringstream list(files);
+    for (std::string file; std::getline(list, file, ':');) {
+      std::stringstream text;
+      text << std::ifstream(file).rdbuf();
+      const std::string kept = RunWith(text.str(), true), read = RunWith(text.str(), false);
+      EXPECT_EQ(kept, read) << file;
+      std::cout << file << "\n== kept:\n" << kept << "\n== read:\n" << read;
+    }
+    return;
+  }
+  const size_t programs = SettingOr("NURA_DIFFERENTIAL_PROGRAMS", 1200);
+  const uint32_t first = static_cast<uint32_t>(SettingOr("NURA_DIFFERENTIAL_SEED", 1));
+  const char* seeds = std::getenv("NURA_WRITE_FUZZ_SEEDS");
+  int differing = 0;
+  for (size_t i = 0; i < programs && differing < 5; ++i) {
+    const uint32_t seed = first + static_cast<uint32_t>(i);
+    THashProgram maker(seed);
+    const std::string program = maker.Make();
+    if (seeds && i < 16) WriteSeed(std::string(seeds) + "/hash_loops_" + std::to_string(seed) + ".nrs", program);
+    const std::string kept = RunWith(program, true, maker.choice);
+    const std::string read = RunWith(program, false, maker.choice);
+    if (kept == read) continue;
+    ++differing;
+    ADD_FAILURE() << "seed " << seed << "\n" << program << "\n== kept:\n" << kept << "\n== read:\n" << read;
+  }
+}
+
+}  // namespace
+}  // namespace nura::test
