@@ -120,12 +120,6 @@ int RefuseMember(const TMember& member, std::string& messages) {
   return kArcErrorNotFileName;
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 bool MakeFolderMember(int folder, const std::string& full, struct archive_entry* entry, mode_t mask,
                       std::vector<TMadeFolder>& made) {
   TMadeFolder made1{full, static_cast<mode_t>(archive_entry_perm(entry) & 0777 & ~mask)};

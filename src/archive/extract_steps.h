@@ -40,9 +40,6 @@ int RefuseMember(const TMember& member, std::string& messages);
 // The hook that tests set to change the disk between two members.
 void CallBetweenMembers(const std::string& member);
 
-// The process's umask (read by setting it and back).
-mode_t CurrentUmask();
-
 // A folder member's folder. Its permissions (when it was made with
 // others) and times are given when the extraction ends, deepest first: the
 // files written into it change its time, and permissions without write
