@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -62,6 +63,11 @@ void CallBetweenMembers(const std::string& member) {
 // Names in the message keep every character (platform/native_path.h).
 void AddMessage(std::string& messages, const std::string& utf8) {
   messages += NativePathToScript(utf8) + "\r\n";
+}
+
+std::string WriteFailure(int error) {
+  if (error == ENOSPC || error == EDQUOT) return "ディスクの空き容量が足りません。";
+  return std::strerror(error);
 }
 
 bool OpenDestination(const TExtractRequest& request, TExtractFolders& folders, std::string& messages) {

@@ -19,6 +19,10 @@ namespace nura {
 
 void AddMessage(std::string& messages, const std::string& utf8);
 
+// Why a write failed (UTF-8): a full disk, or one at its reserve, in the
+// words downloads use; else the system's text of `error`.
+std::string WriteFailure(int error);
+
 // The destination folder, made when missing, held in `folders`; false
 // with the message.
 bool OpenDestination(const TExtractRequest& request, TExtractFolders& folders, std::string& messages);

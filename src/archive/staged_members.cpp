@@ -23,7 +23,8 @@ namespace {
 // Moves the staged file `fromName` in the open `fromFolder` to `name` in
 // the open `folder` with the permissions of the file it replaces, or those
 // a new file gets; `keep`: nothing there is replaced. Staged on another
-// file system, it is copied in. False with errno.
+// file system, it is copied in as far as the destination's reserve allows.
+// False with errno.
 bool MoveStagedFile(int fromFolder, const std::string& fromName, int folder, const std::string& name, bool keep) {
   struct stat old {};
   const mode_t mode = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
@@ -36,7 +37,7 @@ bool MoveStagedFile(int fromFolder, const std::string& fromName, int folder, con
     return false;
   const bool moved = keep ? RenameNoReplaceAt(fromFolder, fromName.c_str(), folder, name.c_str())
                           : ::renameat(fromFolder, fromName.c_str(), folder, name.c_str()) == 0;
-  if (!moved && (errno != EXDEV || !CopyFileInto(from.Get(), folder, name, mode, {keep, false, true}))) return false;
+  if (!moved && (errno != EXDEV || !CopyFileInto(from.Get(), folder, name, mode, {keep, true, true}))) return false;
   if (!moved) ::unlinkat(fromFolder, fromName.c_str(), 0);
   ::fsync(folder);
   return true;
@@ -68,6 +69,7 @@ int PlaceStagedMember(const TExtractRequest& request, const TExtractFolders& des
   std::string full = Below(destination.Root(), relative);
   TFd folder;
   const TWay way = destination.WalkTo(member.folder ? full : std::string(NativeFolderPart(full)), true, folder);
+  int error = errno;
   if (way == TWay::Link) return RefuseMember(member, messages);
   if (member.folder) return kArcOk;
   bool keep = true;
@@ -76,12 +78,13 @@ int PlaceStagedMember(const TExtractRequest& request, const TExtractFolders& des
     cancelled = true;
     return kArcErrorUserCancel;
   }
-  if (way != TWay::Open ||
-      !MoveStagedFile(from.Get(), std::string(NativeNamePart(source)), folder.Get(), std::string(NativeNamePart(full)), keep)) {
-    AddMessage(messages, member.name + ": 書き込めません。");
-    return kArcErrorCannotWrite;
+  if (way == TWay::Open) {
+    if (MoveStagedFile(from.Get(), std::string(NativeNamePart(source)), folder.Get(), std::string(NativeNamePart(full)), keep))
+      return kArcOk;
+    error = errno;
   }
-  return kArcOk;
+  AddMessage(messages, member.name + ": 書き込めません。" + WriteFailure(error));
+  return kArcErrorCannotWrite;
 }
 
 }  // namespace
