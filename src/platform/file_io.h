@@ -99,9 +99,10 @@ bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes);
 bool ResolveWriteLinks(std::string& nativePath);
 
 // Puts the finished file `source` in place of `target` as a save would
-// (a symbolic link followed, an existing file's permissions kept): renamed
-// when both lie on one file system, else copied through TAtomicFileWriter
-// and then removed. False on failure, `target` then unchanged.
-bool ReplaceFileWith(const std::string& source, const std::string& target);
+// (a symbolic link followed, an existing file's permissions kept, unless
+// `ownMode`: then the file keeps its own): renamed when both lie on one
+// file system, else copied through TAtomicFileWriter and then removed.
+// False on failure, `target` then unchanged.
+bool ReplaceFileWith(const std::string& source, const std::string& target, bool ownMode = false);
 
 }  // namespace nura
