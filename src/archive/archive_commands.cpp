@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_file.h"
@@ -73,7 +74,10 @@ class TScratchFile {
   }
   std::string ScriptPath() const { return NativePathToScript(native_); }
   const std::string& Native() const { return native_; }
-  void Release() { native_.clear(); }
+  std::string Release() { return std::exchange(native_, std::string()); }
+  void Reset(std::string native) {
+    TScratchFile old(std::exchange(native_, std::move(native)));
+  }
 
  private:
   std::string native_;
@@ -92,19 +96,44 @@ std::string ReserveBeside(const std::string& archive) {
   return name;
 }
 
-// The temporary folder + "nupack" + N + ".lzh" for the first N that is
-// free, made exclusively.
-std::string ReserveNumberedArchive() {
+// The program that the self-extractor of `archive` is written to: the
+// archive's folder + the first 8 characters of its base name + ".exe".
+std::string SelfExtractorProgramOf(const std::string& archive) {
+  const std::string base = ExtractNamePart(ChangeExtension(archive, ""));
+  return ExtractFolderPart(archive) + SjisCopy(base, 1, 8) + ".exe";
+}
+
+// Makes a new empty file of ours at `native`, never through a link; false
+// when the name is taken (errno EEXIST) or the file cannot be made.
+bool ReserveName(const std::string& native) {
+  const int fd = ::open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// The temporary folder + "nupack" + N + ".lzh" for the first N for which
+// both that name and the name of its self-extracting program are free,
+// both made exclusively, so that what another user put in the shared
+// folder under either name is passed over.
+void ReserveNumberedArchive(TScratchFile& archive, TScratchFile& program) {
   std::string folder = ScriptPathToNative(GetTempFolder());
   if (!folder.empty() && folder.back() != '/') folder += '/';
   for (long n = 1; n < 1000000; ++n) {
     const std::string name = folder + "nupack" + std::to_string(n) + ".lzh";
-    const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
+    if (!ReserveName(name)) {
+      if (errno == EEXIST) continue;
+      break;
     }
-    if (errno != EEXIST) break;
+    TScratchFile reserved(name);
+    const std::string exe = ScriptPathToNative(SelfExtractorProgramOf(NativePathToScript(name)));
+    if (!ReserveName(exe)) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    archive.Reset(reserved.Release());
+    program.Reset(exe);
+    return;
   }
   throw EArchiver(SJ("一時書庫を作成できません。"));
 }
@@ -241,15 +270,12 @@ void Unpack(TNuraEngine& engine, CommandId) {
 }
 
 // Makes the self-extracting program from an existing archive and moves it
-// to the target name.
+// to the target name. The old target stays until the new program takes its
+// place, with the program's own (executable) permissions.
 void MakeSelfExtractorFrom(TNuraEngine& engine, const std::string& archive,
                            const std::string& target) {
   const std::string folder = ExtractFolderPart(archive);
-  const std::string base = ExtractNamePart(ChangeExtension(archive, ""));
-  const std::string program = folder + SjisCopy(base, 1, 8) + ".exe";
-  // The old target goes first, so the new program keeps its own mode.
-  std::error_code ec;
-  fs::remove(ScriptPathToNative(target), ec);
+  const std::string program = SelfExtractorProgramOf(archive);
   TArchiveFile file;
   file.SetFileName(archive);
   file.SetOutputSize(kOutputSize);
@@ -258,10 +284,9 @@ void MakeSelfExtractorFrom(TNuraEngine& engine, const std::string& archive,
   const int result = file.MakeSfx(MainWindow(engine), nullptr, folder);
   if (result != kArcOk) throw EArchiver(FailureText(file, result));
   const std::string from = ScriptPathToNative(program);
+  std::error_code ec;
   if (!fs::exists(from, ec) || program == target) return;
-  const fs::perms mode = fs::status(from, ec).permissions();  // executable
-  const bool moved = ReplaceFileWith(from, ScriptPathToNative(target));
-  if (moved) fs::permissions(ScriptPathToNative(target), mode, ec);
+  const bool moved = ReplaceFileWith(from, ScriptPathToNative(target), true);
   fs::remove(from, ec);  // left behind only when the move failed
   if (!moved)
     throw EArchiver(SJ("自己解凍書庫") + Quoted(program) + SJ("を") + Quoted(target) +
@@ -279,7 +304,8 @@ void MakeSelfExtracting(TNuraEngine& engine, CommandId) {
   }
   try {
     if (ext != ".LZH") {
-      TScratchFile temp(ReserveNumberedArchive());
+      TScratchFile temp, program;
+      ReserveNumberedArchive(temp, program);
       // A refused packing ends the command as its own refusal: nothing changed.
       if (!CompressFiles(engine, source, temp.ScriptPath())) return;
       MakeSelfExtractorFrom(engine, temp.ScriptPath(), target);

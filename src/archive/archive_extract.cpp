@@ -36,10 +36,11 @@ namespace {
 
 // The regular members of one extraction, each saved beside its target and
 // renamed into place only when every byte is on disk, so a failed write
-// keeps the old file. The file gets the member's permissions (without
-// set-id bits, under the umask) and time. On file systems that tell every
-// name apart (ext2/3/4, btrfs, tmpfs, in a folder without case folding)
-// the saved files wait in a group: one flush of the file system puts the
+// keeps the old file; a member stops where the file system keeps its
+// reserve. The file gets the member's permissions (without set-id bits,
+// under the umask) and time. On file systems that tell every name apart
+// (ext2/3/4, btrfs, tmpfs, in a folder without case folding) the saved
+// files wait in a group: one flush of the file system puts the
 // bytes of the whole group on disk before any of them is renamed, where a
 // flush per file cost a disk round trip per member. The caller puts the
 // group in place before any member that could see that it is not there
@@ -142,7 +143,7 @@ class TMemberSaves {
     // made with them; elsewhere it is made private and given them after.
     const int fd = CreateTemporaryAt(at, tempName, folder.umaskShapes ? mode : 0600);
     if (fd < 0) {
-      error = std::strerror(errno);
+      error = WriteFailure(errno);
       return false;
     }
     temp.replace(nameAt, std::string::npos, tempName);
@@ -152,6 +153,12 @@ class TMemberSaves {
     // the file itself is given up). The file lies on its folder's.
     const bool handle = devices_.emplace(folder.device, fd).second;
     const bool read = reader.ReadBlocks([&](std::string_view block) {
+      // As a download, a member stops where the file system keeps its
+      // reserve: an archive cannot fill the disk.
+      if (block.size() > RoomBeyondReserve(fd)) {
+        failure = ENOSPC;
+        return false;
+      }
       if (WriteToDescriptor(fd, block)) {
         bytes_ += block.size();
         return true;
@@ -164,7 +171,7 @@ class TMemberSaves {
       failure = errno;
     if (!handle && ::close(fd) != 0 && failure == 0) failure = errno;
     if (!read || failure != 0) {
-      error = failure != 0 ? std::strerror(failure) : reader.Error();
+      error = failure != 0 ? WriteFailure(failure) : reader.Error();
       ::unlinkat(at, tempName.c_str(), 0);
       return false;
     }
@@ -257,7 +264,7 @@ class TMemberSaves {
     if (failure != 0) {
       const TWaiting& w = group_[placed < group_.size() ? placed : 0];
       messages.resize(w.messages);
-      AddMessage(messages, w.name + ": 書き込めません。" + std::strerror(failure));
+      AddMessage(messages, w.name + ": 書き込めません。" + WriteFailure(failure));
       result = kArcErrorCannotWrite;
       for (size_t i = placed; i < group_.size(); ++i)
         ::unlinkat(group_[i].folder, group_[i].temp.c_str() + group_[i].nameAt, 0);
@@ -556,7 +563,7 @@ int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::s
     }
     if (way != TWay::Open) {
       if (!saves.PutInPlace(messages, result)) break;
-      AddMessage(messages, member.name + ": 書き込めません。" + std::strerror(error));
+      AddMessage(messages, member.name + ": 書き込めません。" + WriteFailure(error));
       result = kArcErrorCannotWrite;
       if (regular) break;
       continue;
@@ -594,7 +601,7 @@ int ExtractArchive(TBackendFormat format, const TExtractRequest& request, std::s
     if (written == TWritten::Refused) {
       result = RefuseMember(member, messages);
     } else if (written == TWritten::Failed) {
-      AddMessage(messages, member.name + ": 書き込めません。" + std::strerror(errno));
+      AddMessage(messages, member.name + ": 書き込めません。" + WriteFailure(errno));
       if (result == kArcOk) result = kArcErrorCannotWrite;
     }
     if (folderNow && saves.Due() && !saves.PutInPlace(messages, result)) break;

@@ -3,6 +3,8 @@
 // "arj t", extraction runs "arj x" into a private folder, from which the
 // members are moved into the destination under the safe extraction rules.
 // Only extraction commands are read; packing goes through the LHA library.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include "archive/archive_io.h"
 #include "archive/private_folder.h"
 #include "archive/backend_library.h"
+#include "archive/extract_steps.h"
+#include "platform/file_io.h"
 #include "platform/native_path.h"
 #include "platform/process.h"
 #include "platform/sjis.h"
@@ -213,6 +217,14 @@ class TArjLibrary : public TBackendLibrary {
     }
     TPrivateFolder staging("nuraarj");
     if (staging.Path().empty()) return kArcErrorMakeDirectory;
+    // The program writes every member whole: what the listing says they
+    // hold must leave the staging folder's reserve free.
+    uint64_t total = 0;
+    for (const TArjEntry& e : entries) total = e.member.size > UINT64_MAX - total ? UINT64_MAX : total + e.member.size;
+    if (total > RoomBeyondReserve(staging.Path())) {
+      AddMessage(messages, request.archive + ": 書き込めません。" + WriteFailure(ENOSPC));
+      return kArcErrorCannotWrite;
+    }
     std::string output;
     if (Run({"x", "-+", "-y", "-i", "-2h", request.archive, staging.Path() + "/"}, output) != 0) {
       messages += Utf8ToSjis(output) + "\r\n";

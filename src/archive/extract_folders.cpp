@@ -6,26 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
 
 namespace nura {
 namespace fs = std::filesystem;
-
-void TFd::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
-int OpenFolderAt(int folder, const char* name) {
-  const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0 || errno != EACCES) return fd;
-  return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
 
 bool TExtractFolders::OpenMaking(const std::string& wanted) {
   std::error_code ec;
@@ -106,56 +92,6 @@ std::string_view TExtractFolders::Relative(std::string_view full) const {
 
 TWay TExtractFolders::WalkTo(std::string_view full, bool make, TFd& folder) const {
   return Walk(Relative(full), make, folder);
-}
-
-int CreateTemporaryAt(int folder, std::string& name, mode_t mode) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  // Seeded from the system's entropy, and afresh after a name that is taken.
-  thread_local std::mt19937_64 names;
-  thread_local bool seeded = false;
-  if (name.size() < 6) return -1;
-  const size_t at = name.size() - 6;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!seeded) {
-      std::random_device device;
-      names.seed((uint64_t{device()} << 32) | device());
-      seeded = true;
-    }
-    uint64_t bits = names();
-    for (size_t i = at; i < name.size(); ++i, bits /= 62) name[i] = kLetters[bits % 62];
-    const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-    seeded = false;
-  }
-  return -1;
-}
-
-bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
-  if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without the flag: a new name (which never replaces), then
-  // the old one removed.
-  if (::linkat(fromFolder, from, toFolder, to, 0) != 0) return false;
-  ::unlinkat(fromFolder, from, 0);
-  return true;
-}
-
-bool RemoveInTheWay(int folder, const char* name) {
-  struct stat st {};
-  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  return ::unlinkat(folder, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
-}
-
-bool ChmodFolderAt(int folder, const char* name, mode_t mode) {
-  TFd fd(OpenFolderAt(folder, name));
-  if (!fd.Valid()) return false;
-  if (::fchmod(fd.Get(), mode) == 0) return true;
-  if (errno != EBADF) return false;
-  // Opened only as a place: changed through its name in /proc, which
-  // stands for the open folder itself.
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd.Get());
-  return ::chmod(path, mode) == 0;
 }
 
 }  // namespace nura

@@ -6,38 +6,12 @@
 // from here and a name in it, never by a path resolved again.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
 
+#include "platform/file_tree.h"
+
 namespace nura {
-
-// An open descriptor, closed when the object goes.
-class TFd {
- public:
-  TFd() = default;
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() { Reset(); }
-  TFd(TFd&& other) noexcept : fd_(other.Release()) {}
-  TFd& operator=(TFd&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
 
 // How a walk to a folder ended.
 enum class TWay {
@@ -69,26 +43,5 @@ class TExtractFolders {
   std::string root_;
   TFd root_fd_;
 };
-
-// Opens the folder `name` in `folder` without following a link: for
-// reading where that is allowed, else only as a place (O_PATH).
-int OpenFolderAt(int folder, const char* name);
-
-// Makes a new file in `folder` named `name` (which ends in "XXXXXX", those
-// six characters chosen afresh at random until the name is free) with
-// `mode` under the umask; its descriptor, or -1 with errno.
-int CreateTemporaryAt(int folder, std::string& name, mode_t mode);
-
-// Renames `from` in `fromFolder` to `to` in `toFolder` unless something is
-// there by that name (then false with EEXIST).
-bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
-
-// Removes what is at `name` in `folder` so that a member can take its
-// place: a file or link, or an empty folder. True when nothing is there now.
-bool RemoveInTheWay(int folder, const char* name);
-
-// Sets the permissions of the folder `name` in `folder`, which must be a
-// folder and no link.
-bool ChmodFolderAt(int folder, const char* name, mode_t mode);
 
 }  // namespace nura

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -64,6 +65,11 @@ void AddMessage(std::string& messages, const std::string& utf8) {
   messages += NativePathToScript(utf8) + "\r\n";
 }
 
+std::string WriteFailure(int error) {
+  if (error == ENOSPC || error == EDQUOT) return "ディスクの空き容量が足りません。";
+  return std::strerror(error);
+}
+
 bool OpenDestination(const TExtractRequest& request, TExtractFolders& folders, std::string& messages) {
   std::error_code ec;
   const std::string wanted = request.destination.empty() ? fs::current_path(ec).string() : request.destination;
@@ -118,12 +124,6 @@ bool ReportMember(const TExtractRequest& request, const TMember& member, const s
 int RefuseMember(const TMember& member, std::string& messages) {
   AddMessage(messages, member.name + ": 展開先の外を指すか特殊なファイルなので展開しませんでした。");
   return kArcErrorNotFileName;
-}
-
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
 }
 
 bool MakeFolderMember(int folder, const std::string& full, struct archive_entry* entry, mode_t mask,

@@ -19,6 +19,10 @@ namespace nura {
 
 void AddMessage(std::string& messages, const std::string& utf8);
 
+// Why a write failed (UTF-8): a full disk, or one at its reserve, in the
+// words downloads use; else the system's text of `error`.
+std::string WriteFailure(int error);
+
 // The destination folder, made when missing, held in `folders`; false
 // with the message.
 bool OpenDestination(const TExtractRequest& request, TExtractFolders& folders, std::string& messages);
@@ -39,9 +43,6 @@ int RefuseMember(const TMember& member, std::string& messages);
 
 // The hook that tests set to change the disk between two members.
 void CallBetweenMembers(const std::string& member);
-
-// The process's umask (read by setting it and back).
-mode_t CurrentUmask();
 
 // A folder member's folder. Its permissions (when it was made with
 // others) and times are given when the extraction ends, deepest first: the

@@ -5,10 +5,9 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "platform/file_tree.h"
 #include "platform/system_info.h"
 
 namespace nura {
@@ -23,8 +22,7 @@ class TPrivateFolder {
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TPrivateFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) RemoveTree(path_);
   }
   TPrivateFolder(const TPrivateFolder&) = delete;
   TPrivateFolder& operator=(const TPrivateFolder&) = delete;

@@ -14,6 +14,7 @@
 #include "engine/filemix.h"
 #include "platform/console_mode.h"
 #include "platform/file_io.h"
+#include "platform/file_tree.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
 #include "platform/window_system.h"
@@ -34,11 +35,7 @@ std::string RunningProgram() {
 }
 
 // 0755 less the user's file-creation mask.
-unsigned ExecutableMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0755 & ~static_cast<unsigned>(mask);
-}
+unsigned ExecutableMode() { return 0755 & ~CurrentUmask(); }
 
 bool IsLhaArchive(const std::string& native) {
   TUtf8Locale locale;

@@ -20,37 +20,11 @@ namespace nura {
 
 namespace {
 
-// Copies the open file `from` into a new temporary beside `name` in
-// `folder` and puts it in place; for a staging folder on another file
-// system. False with errno.
-bool CopyInPlace(int from, int folder, const std::string& name, mode_t mode, bool keep) {
-  std::string temp = name + ".tmpXXXXXX";
-  TFd to(CreateTemporaryAt(folder, temp, 0600));
-  if (!to.Valid()) return false;
-  std::string block(1 << 16, '\0');
-  bool ok = true;
-  for (;;) {
-    const ssize_t got = ::read(from, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || !(ok = WriteToDescriptor(to.Get(), std::string_view(block.data(), static_cast<size_t>(got))))) {
-      ok = ok && got == 0;
-      break;
-    }
-  }
-  ok = ok && ::fsync(to.Get()) == 0 && ::fchmod(to.Get(), mode) == 0;
-  ok = ok && (keep ? RenameNoReplaceAt(folder, temp.c_str(), folder, name.c_str())
-                   : ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0);
-  if (!ok) {
-    const int error = errno;
-    ::unlinkat(folder, temp.c_str(), 0);
-    errno = error;
-  }
-  return ok;
-}
-
 // Moves the staged file `fromName` in the open `fromFolder` to `name` in
 // the open `folder` with the permissions of the file it replaces, or those
-// a new file gets; `keep`: nothing there is replaced. False with errno.
+// a new file gets; `keep`: nothing there is replaced. Staged on another
+// file system, it is copied in as far as the destination's reserve allows.
+// False with errno.
 bool MoveStagedFile(int fromFolder, const std::string& fromName, int folder, const std::string& name, bool keep) {
   struct stat old {};
   const mode_t mode = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
@@ -63,7 +37,7 @@ bool MoveStagedFile(int fromFolder, const std::string& fromName, int folder, con
     return false;
   const bool moved = keep ? RenameNoReplaceAt(fromFolder, fromName.c_str(), folder, name.c_str())
                           : ::renameat(fromFolder, fromName.c_str(), folder, name.c_str()) == 0;
-  if (!moved && (errno != EXDEV || !CopyInPlace(from.Get(), folder, name, mode, keep))) return false;
+  if (!moved && (errno != EXDEV || !CopyFileInto(from.Get(), folder, name, mode, {keep, true, true}))) return false;
   if (!moved) ::unlinkat(fromFolder, fromName.c_str(), 0);
   ::fsync(folder);
   return true;
@@ -95,6 +69,7 @@ int PlaceStagedMember(const TExtractRequest& request, const TExtractFolders& des
   std::string full = Below(destination.Root(), relative);
   TFd folder;
   const TWay way = destination.WalkTo(member.folder ? full : std::string(NativeFolderPart(full)), true, folder);
+  int error = errno;
   if (way == TWay::Link) return RefuseMember(member, messages);
   if (member.folder) return kArcOk;
   bool keep = true;
@@ -103,12 +78,13 @@ int PlaceStagedMember(const TExtractRequest& request, const TExtractFolders& des
     cancelled = true;
     return kArcErrorUserCancel;
   }
-  if (way != TWay::Open ||
-      !MoveStagedFile(from.Get(), std::string(NativeNamePart(source)), folder.Get(), std::string(NativeNamePart(full)), keep)) {
-    AddMessage(messages, member.name + ": 書き込めません。");
-    return kArcErrorCannotWrite;
+  if (way == TWay::Open) {
+    if (MoveStagedFile(from.Get(), std::string(NativeNamePart(source)), folder.Get(), std::string(NativeNamePart(full)), keep))
+      return kArcOk;
+    error = errno;
   }
-  return kArcOk;
+  AddMessage(messages, member.name + ": 書き込めません。" + WriteFailure(error));
+  return kArcErrorCannotWrite;
 }
 
 }  // namespace

@@ -358,25 +358,21 @@ bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes) 
   return writer.Open() && writer.Write(bytes) && writer.Commit();
 }
 
-bool CopyFileAtomically(const std::string& source, const std::string& target) {
-  struct stat st {};
-  std::error_code ec;
-  if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || fs::equivalent(source, target, ec))
-    return false;
-  TAtomicFileWriter writer(target);
-  if (!writer.Open()) return false;
-  writer.SetMode(st.st_mode);
-  return CopyInto(source, writer) && writer.Commit();
+bool ResolveWriteLinks(std::string& nativePath) {
+  fs::path target(nativePath);
+  if (!FollowSaveLinks(target)) return false;
+  nativePath = target.string();
+  return true;
 }
 
-bool ReplaceFileWith(const std::string& source, const std::string& target) {
+bool ReplaceFileWith(const std::string& source, const std::string& target, bool ownMode) {
   std::string resolved;
   mode_t mode = 0;
   if (!ResolveSaveTarget(target, resolved, mode)) return false;
   const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) == 0 && (ownMode || ::fchmod(fd, mode) == 0);
   ::close(fd);
   if (!ok) return false;
   if (::rename(source.c_str(), resolved.c_str()) == 0) {
@@ -385,7 +381,9 @@ bool ReplaceFileWith(const std::string& source, const std::string& target) {
   }
   if (errno != EXDEV) return false;
   TAtomicFileWriter writer(resolved);
-  if (!writer.Open() || !CopyInto(source, writer) || !writer.Commit()) return false;
+  if (!writer.Open()) return false;
+  if (ownMode) writer.SetMode(st.st_mode & 0777);
+  if (!CopyInto(source, writer) || !writer.Commit()) return false;
   ::unlink(source.c_str());
   return true;
 }

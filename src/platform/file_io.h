@@ -67,7 +67,7 @@ class TAtomicFileWriter {
   // Writes `bytes` at `offset` (for formats whose index is written last).
   bool WriteAt(uint64_t offset, std::string_view bytes);
   // After Open: the permission bits the file gets in place of the old
-  // file's (a copy takes its source's).
+  // file's (a program written anew is executable).
   void SetMode(unsigned mode) { mode_ = mode & 07777; }
   // After Open: a write that would leave the file system less free than its
   // reserve fails (for files whose size a peer decides); see RoomBeyondReserve.
@@ -94,15 +94,15 @@ class TAtomicFileWriter {
 // failure, the old file then unchanged.
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes);
 
-// Copies the regular file `source` to `target` through TAtomicFileWriter
-// in blocks, with the source's permissions: a failed copy leaves an
-// existing target as it was. False also when both are the same file.
-bool CopyFileAtomically(const std::string& source, const std::string& target);
+// Follows the symbolic links of `nativePath` as a save follows them (see
+// TAtomicFileWriter); false when one may not be followed or they do not end.
+bool ResolveWriteLinks(std::string& nativePath);
 
 // Puts the finished file `source` in place of `target` as a save would
-// (a symbolic link followed, an existing file's permissions kept): renamed
-// when both lie on one file system, else copied through TAtomicFileWriter
-// and then removed. False on failure, `target` then unchanged.
-bool ReplaceFileWith(const std::string& source, const std::string& target);
+// (a symbolic link followed, an existing file's permissions kept, unless
+// `ownMode`: then the file keeps its own): renamed when both lie on one
+// file system, else copied through TAtomicFileWriter and then removed.
+// False on failure, `target` then unchanged.
+bool ReplaceFileWith(const std::string& source, const std::string& target, bool ownMode = false);
 
 }  // namespace nura

@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/file_io.h"
+#include "platform/file_tree.h"
 #include "platform/system_info.h"
 
 namespace nura {
@@ -39,8 +37,7 @@ class TRunFolder {
   }
   // Only by the process that made it: a forked child that ends leaves it.
   ~TRunFolder() {
-    std::error_code ec;
-    if (!path_.empty() && ::getpid() == owner_) std::filesystem::remove_all(path_, ec);
+    if (!path_.empty() && ::getpid() == owner_) RemoveTree(path_);
   }
   TRunFolder(const TRunFolder&) = delete;
   TRunFolder& operator=(const TRunFolder&) = delete;

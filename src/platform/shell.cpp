@@ -12,6 +12,7 @@
 
 #include "platform/desktop_entry_text.h"
 #include "platform/file_io.h"
+#include "platform/file_tree.h"
 #include "platform/system_info.h"
 
 namespace nura {
@@ -19,68 +20,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsRealFolder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(fs::symlink_status(p, ec));
-}
-
 bool ExistsNoFollow(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Where a copy or move of `from` to `to` lands: inside `to` when that is
-// an existing folder.
-fs::path Destination(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  if (fs::is_directory(to, ec)) return to / from.filename();
-  return to;
+// Where a copy or move of the entry `name` to `to` lands, opened: inside
+// `to` when that is a folder, else `to` itself ("x/" names a folder only:
+// no file is put there). A link at `to` is followed as a save follows
+// links: to a folder always, to a file only by a copy (`followFileLink`),
+// which writes the file it names; a move renames onto the link itself.
+bool OpenDestination(const std::string& to, const std::string& name, bool followFileLink, bool isFolder,
+                     TFd& folder, std::string& toName) {
+  std::string path = to;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string resolved = path;
+  const bool followable = ResolveWriteLinks(resolved);
+  if (followable) {
+    TFd inside(::open(resolved.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inside.Valid()) {
+      folder = std::move(inside);
+      toName = name;
+      return true;
+    }
+  }
+  if (path.size() < to.size() && !isFolder) return false;
+  if (followFileLink) {
+    if (!followable) return false;
+    path = resolved;
+  }
+  return OpenParentOf(path, folder, toName);
 }
 
-}  // namespace
-
-// Both paths are made absolute first: the canonical form of a relative
-// path that does not exist yet would stay relative and never compare.
-bool IsSameOrBelow(const std::string& outer, const std::string& inner) {
-  std::error_code ec;
-  const fs::path a = fs::weakly_canonical(fs::absolute(outer, ec), ec);
-  if (ec) return true;
-  const fs::path b = fs::weakly_canonical(fs::absolute(inner, ec), ec);
-  if (ec) return true;
-  auto j = b.begin();
-  for (auto i = a.begin(); i != a.end(); ++i, ++j) {
-    if (i->empty()) continue;
-    if (j == b.end() || *i != *j) return false;
-  }
-  return true;
-}
-
-namespace {
-
-// A regular file is copied as a save (the old one stays until the copy is
-// whole); a folder is made, with its permissions, and filled; anything
-// else (a link) is copied as it is.
-bool CopyEntry(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(from, ec);
-  if (fs::is_regular_file(status)) return CopyFileAtomically(from.string(), to.string());
-  if (!fs::is_directory(status)) {
-    fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
-    return !ec;
-  }
-  if (!fs::is_directory(to, ec) && !fs::create_directory(to, from, ec)) return false;
-  fs::directory_iterator entry(from, ec);
-  for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
-    if (!CopyEntry(entry->path(), to / entry->path().filename())) return false;
-  }
-  return !ec;
-}
-
-bool CopyTree(const fs::path& from, const fs::path& to) {
-  if (!ExistsNoFollow(from)) return false;
-  // A folder copied into itself would grow without end.
-  if (IsRealFolder(from) && IsSameOrBelow(from.string(), to.string())) return false;
-  return CopyEntry(from, to);
+// A move to another file system: the copy, on disk, then the original
+// removed. False when the copy failed (`copied` false; what it made stays)
+// or the original could not be removed whole.
+bool MoveAcross(int folder, const std::string& name, int toFolder, const std::string& toName, bool& copied) {
+  copied = CopyTreeAt(folder, name, toFolder, toName) && FlushFileSystemOf(toFolder);
+  return copied && RemoveTreeAt(folder, name);
 }
 
 // Percent-encoding of a path for a URL or a .trashinfo record.
@@ -109,25 +86,25 @@ std::string LocalTimeStamp() {
   return text;
 }
 
-// Creates the .trashinfo record under a name free in both trash folders;
-// returns that name, empty on failure.
-std::string ReserveTrashName(const fs::path& files, const fs::path& info, const fs::path& original) {
+// Creates the .trashinfo record under a name free in both open trash
+// folders; returns that name, empty on failure.
+std::string ReserveTrashName(int files, int info, const fs::path& original) {
   const std::string name = original.filename().string();
   const std::string record = "[Trash Info]\nPath=" + EncodePath(original.string()) +
                              "\nDeletionDate=" + LocalTimeStamp() + "\n";
   for (int n = 1; n < 10000; ++n) {
     const std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
-    if (ExistsNoFollow(files / candidate)) continue;
-    const std::string infoPath = (info / (candidate + ".trashinfo")).string();
-    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (EntryKindAt(files, candidate.c_str()) != TEntryKind::Missing) continue;
+    const std::string infoName = candidate + ".trashinfo";
+    const int fd = ::openat(info, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return "";
     }
-    const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    const bool written = WriteToDescriptor(fd, record);
     ::close(fd);
     if (!written) {
-      ::unlink(infoPath.c_str());
+      ::unlinkat(info, infoName.c_str(), 0);
       return "";
     }
     return candidate;
@@ -174,22 +151,41 @@ std::string ExecQuote(const std::string& arg) {
   return out + "\"";
 }
 
+bool CopyEntry(int folder, const std::string& name, const std::string& to) {
+  const TEntryKind kind = EntryKindAt(folder, name.c_str());
+  TFd toFolder;
+  std::string toName;
+  if (kind == TEntryKind::Missing || to.empty() ||
+      !OpenDestination(to, name, true, kind == TEntryKind::Folder, toFolder, toName))
+    return false;
+  if (kind == TEntryKind::Folder && FolderLiesWithin(toFolder.Get(), folder, name)) return false;
+  return CopyTreeAt(folder, name, toFolder.Get(), toName);
+}
+
 bool CopyPath(const std::string& from, const std::string& to) {
-  if (from.empty() || to.empty()) return false;
-  return CopyTree(from, Destination(from, to));
+  TFd folder;
+  std::string name;
+  return !from.empty() && OpenParentOf(from, folder, name) && CopyEntry(folder.Get(), name, to);
 }
 
-bool CopyNestsInItself(const std::string& from, const std::string& to) {
-  return IsRealFolder(from) && IsSameOrBelow(from, Destination(from, to).string());
+bool CopyNestsInItself(int folder, const std::string& name, const std::string& to) {
+  TFd toFolder;
+  std::string toName;
+  return EntryKindAt(folder, name.c_str()) == TEntryKind::Folder && !to.empty() &&
+         OpenDestination(to, name, true, true, toFolder, toName) && FolderLiesWithin(toFolder.Get(), folder, name);
 }
 
-bool MovePath(const std::string& from, const std::string& to) {
-  if (from.empty() || to.empty() || !ExistsNoFollow(from)) return false;
-  const fs::path dest = Destination(from, to);
-  if (IsRealFolder(from) && IsSameOrBelow(from, dest.string())) return false;
-  if (::rename(from.c_str(), dest.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
-  return CopyTree(from, dest) && RemovePath(from);
+bool MoveEntry(int folder, const std::string& name, const std::string& to) {
+  const TEntryKind kind = EntryKindAt(folder, name.c_str());
+  TFd toFolder;
+  std::string toName;
+  if (kind == TEntryKind::Missing || to.empty() ||
+      !OpenDestination(to, name, false, kind == TEntryKind::Folder, toFolder, toName))
+    return false;
+  if (kind == TEntryKind::Folder && FolderLiesWithin(toFolder.Get(), folder, name)) return false;
+  if (::renameat(folder, name.c_str(), toFolder.Get(), toName.c_str()) == 0) return true;
+  bool copied = false;
+  return errno == EXDEV && MoveAcross(folder, name, toFolder.Get(), toName, copied);
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
@@ -201,31 +197,35 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool RemovePath(const std::string& path) {
-  if (path.empty() || !ExistsNoFollow(path)) return false;
-  std::error_code ec;
-  if (IsRealFolder(path)) return fs::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec;
-  return fs::remove(path, ec) && !ec;
+bool RemoveFileEntry(int folder, const std::string& name) {
+  // One that became a folder since fails here too.
+  return EntryKindAt(folder, name.c_str()) != TEntryKind::Folder && ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-bool MoveToTrash(const std::string& path) {
-  if (path.empty() || !ExistsNoFollow(path)) return false;
+bool TrashEntry(int folder, const std::string& name, const std::string& path) {
+  if (EntryKindAt(folder, name.c_str()) == TEntryKind::Missing) return false;
   std::error_code ec;
   const fs::path original = fs::absolute(path, ec).lexically_normal();
   if (ec || !original.has_filename()) return false;
   const std::string trash = SystemFolderPath(SystemFolder::RecycleBin);
   if (trash.empty()) return false;
-  const fs::path files = fs::path(trash).parent_path();
-  const fs::path info = files.parent_path() / "info";
-  fs::create_directories(files, ec);
-  fs::create_directories(info, ec);
-  const std::string name = ReserveTrashName(files, info, original);
-  if (name.empty()) return false;
-  const fs::path target = files / name;
-  bool moved = ::rename(original.c_str(), target.c_str()) == 0;
-  if (!moved && errno == EXDEV) moved = CopyTree(original, target) && RemovePath(original);
-  if (!moved) fs::remove(info / (name + ".trashinfo"), ec);
-  return moved;
+  const fs::path filesPath = fs::path(trash).parent_path();
+  const fs::path infoPath = filesPath.parent_path() / "info";
+  fs::create_directories(filesPath, ec);
+  fs::create_directories(infoPath, ec);
+  const TFd files(OpenFolder(filesPath.string())), info(OpenFolder(infoPath.string()));
+  if (!files.Valid() || !info.Valid()) return false;
+  const std::string trashed = ReserveTrashName(files.Get(), info.Get(), original);
+  if (trashed.empty()) return false;
+  if (::renameat(folder, name.c_str(), files.Get(), trashed.c_str()) == 0) return true;
+  bool copied = false;
+  const bool moved = errno == EXDEV && MoveAcross(folder, name, files.Get(), trashed, copied);
+  // A copy that is whole stays in the trash with its record, also when
+  // the original could not be removed whole.
+  if (copied) return moved;
+  RemoveTreeAt(files.Get(), trashed);
+  ::unlinkat(info.Get(), (trashed + ".trashinfo").c_str(), 0);
+  return false;
 }
 
 bool WriteDesktopLink(const std::string& linkFile, const std::string& target,

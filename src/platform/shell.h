@@ -10,32 +10,38 @@
 
 namespace nura {
 
-// Copies a file or a folder tree. When `to` is an existing folder the copy
-// goes inside it under the source's name; an existing file is replaced.
-// Symbolic links are copied as links, never followed.
-bool CopyPath(const std::string& from, const std::string& to);
-// True when `from` is a folder and CopyPath(from, to) would put the copy
-// inside `from` itself (a copy that would grow without end; CopyPath
-// refuses it).
-bool CopyNestsInItself(const std::string& from, const std::string& to);
-// True when `inner` is `outer` or lies below it, compared as absolute
-// canonical paths (the parts that do not exist yet taken as written).
-bool IsSameOrBelow(const std::string& outer, const std::string& inner);
+// The tree operations take an entry as an open folder and a name in it
+// (platform/file_tree.h), so that the folder a listing read is the folder
+// they change. A link inside a tree is copied or removed as a link, never
+// followed; copies and moves to another file system drop the set-user-id,
+// set-group-id and sticky bits, as `cp` without -p.
 
-// Moves a file or a folder: a rename on one file system, else a copy and
-// a delete. The same rule for an existing folder as CopyPath.
-bool MovePath(const std::string& from, const std::string& to);
+// Copies the entry, a file or a folder tree. When `to` is an existing
+// folder the copy goes inside it under the entry's name; an existing file
+// is replaced (a link at `to` followed as a save follows it). A folder is
+// never copied into itself.
+bool CopyEntry(int folder, const std::string& name, const std::string& to);
+// CopyEntry of a path.
+bool CopyPath(const std::string& from, const std::string& to);
+// True when the entry is a folder and CopyEntry(folder, name, to) would put
+// the copy inside it (a copy that would grow without end; CopyEntry
+// refuses it).
+bool CopyNestsInItself(int folder, const std::string& name, const std::string& to);
+
+// Moves the entry: a rename on one file system, else a copy and a delete.
+// The same rule for an existing folder as CopyEntry; a link at `to` that
+// leads to no folder is replaced itself.
+bool MoveEntry(int folder, const std::string& name, const std::string& to);
 
 // Renames without replacing: false when `to` exists already.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
-// Deletes a file, a link or a whole folder tree for good. A link to a
-// folder removes the link only.
-bool RemovePath(const std::string& path);
+// Deletes the entry for good, unless it is a folder: a file or a link.
+bool RemoveFileEntry(int folder, const std::string& name);
 
-// Moves a file or folder into the user's XDG trash with its .trashinfo
-// record, under a free name.
-bool MoveToTrash(const std::string& path);
+// Moves the entry into the user's XDG trash with its .trashinfo record
+// (which names `path`, the entry's path), under a free name.
+bool TrashEntry(int folder, const std::string& name, const std::string& path);
 
 // The show state of a launched shortcut.
 enum class LinkShowState { Normal, Minimized, Maximized };

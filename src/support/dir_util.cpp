@@ -1,14 +1,12 @@
 #include "support/dir_util.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 
 #include "platform/native_path.h"
 #include "platform/sjis.h"
 
 namespace nura {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,8 +52,6 @@ bool Match(const std::string& p, const std::string& s) {
   return i == p.size();
 }
 
-bool IsLink(const fs::file_status& st) { return st.type() == fs::file_type::symlink; }
-
 }  // namespace
 
 bool HasFileWildcard(const std::string& text) {
@@ -79,51 +75,91 @@ void SplitScriptPath(const std::string& path, std::string& folder, std::string& 
   name = path.substr(end);
 }
 
+namespace {
+
+// The native folder of a script folder, with its trailing "/" ("" for the
+// current folder).
+std::string NativeFolderOf(const std::string& folder) {
+  std::string native = ScriptPathToNative(folder);
+  if (!native.empty() && native.back() != '/') native += '/';
+  return native;
+}
+
+// Entries by their script names, sorted, with their native names.
+using TNamed = std::vector<std::pair<std::string, std::string>>;
+
+void SortInto(TNamed& named, std::vector<std::string>& names, std::vector<std::string>& natives) {
+  std::sort(named.begin(), named.end());
+  for (auto& [name, native] : named) {
+    names.push_back(std::move(name));
+    natives.push_back(std::move(native));
+  }
+}
+
+// Whether the entry `native` (its script name `name`) is one that the
+// name part `pattern` of a listing asks for: a match of a wildcard, else
+// that very name.
+bool Wanted(const std::string& pattern, bool wildcard, const std::string& name, const std::string& native,
+            const std::string& nativePattern) {
+  return wildcard ? MatchFileName(pattern, name) : native == nativePattern;
+}
+
+}  // namespace
+
 TGlob::TGlob(const std::string& pattern) {
   std::string text = pattern;
   if (!text.empty() && IsSeparator(text.back())) text += '*';
   std::string folder, name;
   SplitScriptPath(text, folder, name);
   if (name.empty()) return;
-  std::string native = ScriptPathToNative(folder);
-  if (!native.empty() && native.back() != '/') native += '/';
+  const std::string native = NativeFolderOf(folder);
   folder_ = NativePathToScript(native);
-  const fs::path scan = native.empty() ? fs::path(".") : fs::path(native);
-
-  auto add = [this](const std::string& entryName, const fs::file_status& st) {
-    if (fs::is_directory(st) && !IsLink(st)) {
-      if (!entryName.empty() && entryName[0] != '.') folders_.push_back(entryName);
-    } else {
-      files_.push_back(entryName);
-    }
-  };
-  std::error_code ec;
-  if (!HasFileWildcard(name)) {
-    const fs::file_status st = fs::symlink_status(scan / ScriptPathToNative(name), ec);
-    if (fs::exists(st)) add(name, st);
-    return;
+  fd_.Reset(OpenFolder(native));
+  if (!fd_.Valid()) return;
+  std::vector<TFolderEntry> entries;
+  const bool wildcard = HasFileWildcard(name);
+  const std::string nativeName = ScriptPathToNative(name);
+  if (!wildcard) {
+    const TEntryKind kind = EntryKindAt(fd_.Get(), nativeName.c_str());
+    if (kind != TEntryKind::Missing) entries.push_back({nativeName, kind});
+  } else {
+    ReadFolderAt(fd_.Get(), entries);
   }
-  fs::directory_iterator it(scan, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string entryName = NativePathToScript(it->path().filename().string());
-    if (!MatchFileName(name, entryName)) continue;
-    std::error_code sec;
-    add(entryName, it->symlink_status(sec));
+  TNamed folders, files;
+  for (const TFolderEntry& entry : entries) {
+    const std::string entryName = wildcard ? NativePathToScript(entry.name) : name;
+    if (!Wanted(name, wildcard, entryName, entry.name, nativeName)) continue;
+    if (entry.kind != TEntryKind::Folder) files.emplace_back(entryName, entry.name);
+    else if (entryName[0] != '.') folders.emplace_back(entryName, entry.name);
   }
-  std::sort(folders_.begin(), folders_.end());
-  std::sort(files_.begin(), files_.end());
+  SortInto(folders, folders_, nativeFolders_);
+  SortInto(files, files_, nativeFiles_);
 }
 
 namespace {
 
-void CollectFiles(const std::string& folder, const std::string& namePattern,
-                  std::vector<std::string>& out, int depth) {
-  if (depth > 256) return;  // deeper than any real tree: a loop of mounts
-  const TGlob matches(folder + namePattern);
-  for (const std::string& file : matches.Files()) out.push_back(matches.Folder() + file);
-  const TGlob all(folder + "*");
-  for (const std::string& sub : all.Folders()) {
-    CollectFiles(all.Folder() + sub + "/", namePattern, out, depth + 1);
+// The files of the open `folder` (native path `native`) that the name
+// part asks for, then those of its subfolders, each reached from its
+// folder without following a link.
+void CollectFiles(int folder, const std::string& native, const std::string& pattern, bool wildcard,
+                  const std::string& nativePattern, std::vector<std::string>& out, int depth) {
+  std::vector<TFolderEntry> entries;
+  if (depth > 256 || !ReadFolderAt(folder, entries)) return;  // deeper than any real tree: a loop of mounts
+  TNamed folders, files;
+  for (const TFolderEntry& entry : entries) {
+    const std::string name = NativePathToScript(entry.name);
+    if (entry.kind == TEntryKind::Folder) {
+      if (name[0] != '.') folders.emplace_back(name, entry.name);
+    } else if (Wanted(pattern, wildcard, name, entry.name, nativePattern)) {
+      files.emplace_back(name, entry.name);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) out.push_back(NativePathToScript(native + file.second));
+  std::sort(folders.begin(), folders.end());
+  for (const auto& [name, entry] : folders) {
+    const TFd sub(OpenFolderAt(folder, entry.c_str()));
+    if (sub.Valid()) CollectFiles(sub.Get(), native + entry + "/", pattern, wildcard, nativePattern, out, depth + 1);
   }
 }
 
@@ -134,33 +170,17 @@ std::vector<std::string> ListFilesRecursive(const std::string& pattern) {
   SplitScriptPath(pattern, folder, name);
   if (name.empty()) name = "*";
   std::vector<std::string> out;
-  CollectFiles(folder, name, out, 0);
+  const std::string native = NativeFolderOf(folder);
+  const TFd top(OpenFolder(native));
+  if (top.Valid()) CollectFiles(top.Get(), native, name, HasFileWildcard(name), ScriptPathToNative(name), out, 0);
   return out;
 }
 
 bool DeleteFolderTree(const std::string& folder) {
-  if (folder.empty()) return false;
-  std::string base = folder;
-  if (!IsSeparator(base.back())) base += '/';
-  // A link to a folder goes alone: the folder it points to stays.
-  std::string link = ScriptPathToNative(base);
-  while (link.size() > 1 && link.back() == '/') link.pop_back();
-  std::error_code lec;
-  if (fs::is_symlink(fs::symlink_status(link, lec))) return fs::remove(link, lec);
-  const TGlob scan(base + "*");
-  bool ok = true;
-  for (const std::string& sub : scan.Folders()) {
-    if (!DeleteFolderTree(scan.Folder() + sub + "/")) ok = false;
-  }
-  for (const std::string& file : scan.Files()) {
-    std::error_code ec;
-    if (!fs::remove(ScriptPathToNative(scan.Folder() + file), ec)) ok = false;
-  }
-  std::error_code ec;
-  std::string native = ScriptPathToNative(base);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  if (!fs::remove(native, ec)) ok = false;
-  return ok;
+  TFd parent;
+  std::string name;
+  return !folder.empty() && OpenParentOf(ScriptPathToNative(folder), parent, name) &&
+         RemoveTreeAt(parent.Get(), name, true);
 }
 
 }  // namespace nura

@@ -2,13 +2,15 @@
 // pattern (TGlob), recursive file lists and recursive folder deletion.
 // Paths in and out are script paths (Shift-JIS); "\" and "/" both separate.
 // Folders that the scan produces are native paths that end in "/".
-// Symbolic links count as files: a scan never enters one.
+// Symbolic links count as files: a scan never enters one, and the folders
+// below the first are reached from it by descriptor (platform/file_tree.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/sjis_text.h"  // JoinLines
+#include "platform/file_tree.h"
 
 namespace nura {
 
@@ -32,10 +34,20 @@ class TGlob {
   const std::vector<std::string>& Folders() const { return folders_; }
   const std::vector<std::string>& Files() const { return files_; }
 
+  // The scanned folder, held open (-1 when it could not be opened), and
+  // the native names of the entries in it, in the order of the lists
+  // above: what works on the entries works in the folder that was read.
+  int FolderFd() const { return fd_.Get(); }
+  const std::vector<std::string>& NativeFolders() const { return nativeFolders_; }
+  const std::vector<std::string>& NativeFiles() const { return nativeFiles_; }
+
  private:
   std::string folder_;
   std::vector<std::string> folders_;
   std::vector<std::string> files_;
+  TFd fd_;
+  std::vector<std::string> nativeFolders_;
+  std::vector<std::string> nativeFiles_;
 };
 
 // The folder part of a script path with its separator, and the name part.
@@ -47,7 +59,8 @@ std::vector<std::string> ListFilesRecursive(const std::string& pattern);
 
 // Deletes the subfolders' trees, then the files, then the folder itself;
 // true only when every step succeeded (a failed step does not stop the
-// others). A link to a folder is removed alone.
+// others). Subfolders whose name begins with "." stay, and so the folders
+// that hold them. A link, to a folder or in the tree, is removed alone.
 bool DeleteFolderTree(const std::string& folder);
 
 }  // namespace nura

@@ -8,6 +8,7 @@
 #include "engine/dialogs.h"
 #include "engine/sjis_text.h"
 #include "platform/file_io.h"
+#include "platform/file_tree.h"
 #include "platform/native_path.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
@@ -22,17 +23,26 @@ std::string Folder(SystemFolder which) { return NativePathToScript(SystemFolderP
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Runs `op` on every entry that the source names: each match of a
-// wildcard name, or the one path. True when there was one and all worked.
-bool ForEachSource(const std::string& from, const std::function<bool(const std::string&)>& op) {
+// Runs `op` on every entry that the source names, as an open folder, the
+// entry's native name in it and its native path: each match of a wildcard
+// name in the folder the listing read, or the one path. True when there
+// was one and all worked.
+using TEntryOp = std::function<bool(int folder, const std::string& name, const std::string& path)>;
+bool ForEachSource(const std::string& from, const TEntryOp& op) {
   std::string folder, name;
   SplitScriptPath(from, folder, name);
-  if (!HasFileWildcard(name)) return op(ScriptPathToNative(from));
+  if (!HasFileWildcard(name)) {
+    const std::string native = ScriptPathToNative(from);
+    TFd parent;
+    std::string entry;
+    return OpenParentOf(native, parent, entry) && op(parent.Get(), entry, native);
+  }
   const TGlob glob(from);
+  const std::string nativeFolder = ScriptPathToNative(glob.Folder());
   bool ok = !glob.Files().empty() || !glob.Folders().empty();
-  for (const auto* list : {&glob.Files(), &glob.Folders()}) {
+  for (const auto* list : {&glob.NativeFiles(), &glob.NativeFolders()}) {
     for (const std::string& entry : *list) {
-      if (!op(ScriptPathToNative(glob.Folder() + entry))) ok = false;
+      if (!op(glob.FolderFd(), entry, nativeFolder + entry)) ok = false;
     }
   }
   return ok;
@@ -120,14 +130,16 @@ bool CreateShellLink(const std::string& linkFile, const std::string& target,
 
 bool ShellCopyFile(const std::string& from, const std::string& to) {
   const std::string dest = ScriptPathToNative(to);
-  return ForEachSource(from, [&](const std::string& src) { return CopyPath(src, dest); });
+  return ForEachSource(from, [&](int folder, const std::string& name, const std::string&) {
+    return CopyEntry(folder, name, dest);
+  });
 }
 
 bool ShellCopyNestsInItself(const std::string& from, const std::string& to) {
   const std::string dest = ScriptPathToNative(to);
   bool nests = false;
-  ForEachSource(from, [&](const std::string& src) {
-    nests = nests || CopyNestsInItself(src, dest);
+  ForEachSource(from, [&](int folder, const std::string& name, const std::string&) {
+    nests = nests || CopyNestsInItself(folder, name, dest);
     return true;
   });
   return nests;
@@ -135,15 +147,14 @@ bool ShellCopyNestsInItself(const std::string& from, const std::string& to) {
 
 bool ShellMoveFile(const std::string& from, const std::string& to) {
   const std::string dest = ScriptPathToNative(to);
-  return ForEachSource(from, [&](const std::string& src) { return MovePath(src, dest); });
+  return ForEachSource(from, [&](int folder, const std::string& name, const std::string&) {
+    return MoveEntry(folder, name, dest);
+  });
 }
 
 bool ShellDeleteFile(const std::string& name, bool toTrash) {
-  return ForEachSource(name, [&](const std::string& path) {
-    if (toTrash) return MoveToTrash(path);
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(path, ec))) return false;
-    return RemovePath(path);
+  return ForEachSource(name, [&](int folder, const std::string& entry, const std::string& path) {
+    return toTrash ? TrashEntry(folder, entry, path) : RemoveFileEntry(folder, entry);
   });
 }
 

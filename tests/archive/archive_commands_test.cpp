@@ -16,6 +16,7 @@
 #include "archive/lha_writer.h"
 #include "engine/dialogs.h"
 #include "archive_test_support.h"
+#include "common/second_user.h"
 
 namespace nura::test {
 namespace {
@@ -403,6 +404,39 @@ TEST_F(ArchiveCommands, SelfExtractorIsNeverWrittenThroughALinkInItsPlace) {
   EXPECT_NE(error.find("シンボリックリンク"), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(Path("victim.txt")), "precious");
   EXPECT_FALSE(fs::exists(Path("p.bin")));
+}
+
+// In a shared temporary folder, another user's link under the name of the
+// temporary archive's program neither stops the command nor is written
+// through: the numbered name is passed over. A program that cannot be made
+// leaves the old target as it was.
+TEST_F(ArchiveCommands, APlantedTemporaryProgramIsPassedOverAndTheOldTargetKept) {
+  const std::optional<TSecondUser> second = SecondUser();
+  if (!second) GTEST_SKIP() << "needs root to make a second user who plants the link";
+  ::chmod(dir_.c_str(), 0755);
+  fs::create_directories(Path("tmp"));
+  ::chmod(Path("tmp").c_str(), 01777);
+  WriteBytes(Path("victim.txt"), "precious");
+  ASSERT_TRUE(AsSecondUser(*second, [&] {
+    return ::symlink(Path("victim.txt").c_str(), Path("tmp/nupack1.exe").c_str()) == 0;
+  }));
+  WriteBytes(Path("a.txt"), "a");
+  WriteBytes(Path("prog.exe"), "old program");
+  WriteBytes(Path("fake.lzh"), "not an archive");
+  WriteBytes(Path("p3.bin"), "old");
+  setenv("TMPDIR", Path("tmp").c_str(), 1);
+  const std::string fromList = SjisToUtf8(ErrorOf(CommandId::MakeSelfExtracting, {Arg("a.txt"), Arg("prog.exe")}));
+  const std::string fromFake = SjisToUtf8(ErrorOf(CommandId::MakeSelfExtracting, {Arg("fake.lzh"), Arg("p3.bin")}));
+  unsetenv("TMPDIR");
+  EXPECT_EQ(fromList, "");
+  EXPECT_NE(ReadBytes(Path("prog.exe")), "old program");
+  EXPECT_NE(fs::status(Path("prog.exe")).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(ReadBytes(Path("victim.txt")), "precious");
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Path("tmp"))) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"nupack1.exe"});
+  EXPECT_NE(fromFake.find("LHA 書庫として読めません"), std::string::npos) << fromFake;
+  EXPECT_EQ(ReadBytes(Path("p3.bin")), "old");
 }
 
 // Answers the security question with `answer` and records the questions.

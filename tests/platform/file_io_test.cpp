@@ -179,7 +179,7 @@ TEST_F(AtomicWriter, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
   };
   plant("theirs", other);
   EXPECT_FALSE(WriteFileAtomically(shared + "/theirs", "redirected"));
-  EXPECT_FALSE(CopyFileAtomically(victim, shared + "/theirs"));
+  EXPECT_FALSE(CopyPath(victim, shared + "/theirs"));
   ASSERT_TRUE(WriteFileAtomically(folder + "/done", "redirected"));
   EXPECT_FALSE(ReplaceFileWith(folder + "/done", shared + "/theirs"));
   EXPECT_EQ(Read(victim), "mine");
@@ -203,15 +203,14 @@ TEST_F(AtomicWriter, CopiesTakeTheSourcesModeAndFailWithoutHarm) {
   ASSERT_TRUE(WriteFileAtomically(target, "old"));
   {
     test::FileSizeLimit limit(1000);
-    EXPECT_FALSE(CopyFileAtomically(source, target));
     EXPECT_FALSE(CopyPath(source, target));
   }
   EXPECT_EQ(Read(target), "old");
   EXPECT_EQ(Entries(), 2);
-  ASSERT_TRUE(CopyFileAtomically(source, target));
+  ASSERT_TRUE(CopyPath(source, target));
   EXPECT_EQ(Read(target), std::string(5000, 's'));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, static_cast<fs::perms>(0750));
-  EXPECT_FALSE(CopyFileAtomically(source, source));  // the same file
+  EXPECT_FALSE(CopyPath(source, source));  // the same file
   EXPECT_EQ(Read(source), std::string(5000, 's'));
   // A tree over an older copy of itself: files replaced, links kept as links.
   fs::create_directories(folder + "/tree/sub");
