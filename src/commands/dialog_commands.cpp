@@ -182,9 +182,16 @@ void CmdSelectColour(TNuraEngine& engine, CommandId) {
   SetIntegerResult(engine, colour & 0xFFFFFF);
 }
 
-// "フォント選択": the font text "name|styles|size".
+// "フォント選択": the font text "name|styles|size". The dialog opens on the
+// font of "文字書体" and "文字サイズ".
 void CmdSelectFont(TNuraEngine& engine, CommandId) {
   TFontChoice font;
+  int32_t colour = 0;
+  int style = 0;
+  GetFontSettings(engine, colour, font.size, font.name, style);
+  font.bold = style & 1;
+  font.italic = style & 2;
+  font.underline = style & 4;
   if (!Dialogs().SelectFont(font)) {
     SetCancelResult(engine);
     return;

@@ -26,6 +26,7 @@
 #include "editor/color_manager.h"
 #include "editor/editor_text.h"
 #include "engine/errors.h"
+#include "platform/gui/font_families.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
 
@@ -399,8 +400,7 @@ void TFormViewEditor::FillFontNames() {
   filling_ = true;
   fontName_->clear();
   QStringList names;
-  for (const QString& family : QFontDatabase::families()) {
-    if (family.startsWith('@')) continue;
+  for (const QString& family : FontFamilies()) {
     if (!variablePitch_->isChecked() && !QFontDatabase::isFixedPitch(family)) continue;
     names << family;
   }

@@ -116,6 +116,8 @@ class TDialogHost {
     (void)colour;
     return false;
   }
+  // The font dialog opens on `font` (the font settings) and leaves the
+  // chosen font there.
   virtual bool SelectFont(TFontChoice& font) {
     (void)font;
     return false;

@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include "engine/errors.h"
 #include "gui/dialog_forms.h"
 #include "gui/file_dialog_model.h"
+#include "gui/font_dialog.h"
 #include "gui/run_windows.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
@@ -98,6 +98,7 @@ TfrmError& TQtDialogs::ErrorWindow() {
 }
 
 TfrmProg& TQtDialogs::ProgressWindow() { return Made(progressWindow_); }
+TfrmFontDialog& TQtDialogs::FontDialog() { return Made(fontDialog_); }
 
 void TQtDialogs::ShowProgress(const std::string& text, int position,
                               std::function<void()> onStop) {
@@ -256,18 +257,12 @@ bool TQtDialogs::SelectColour(int32_t& colour) {
   return true;
 }
 
+// The dialog opens on `font` and gives back the font chosen.
 bool TQtDialogs::SelectFont(TFontChoice& font) {
-  QFontDialog dialog(parent_);
-  dialog.setOption(QFontDialog::DontUseNativeDialog);
-  dialog.setWindowTitle(ApplicationTitle());
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QFont chosen = dialog.selectedFont();
-  font.name = QStringToSjis(chosen.family());
-  font.bold = chosen.bold();
-  font.italic = chosen.italic();
-  font.underline = chosen.underline();
-  font.strikeOut = chosen.strikeOut();
-  font.size = chosen.pointSize() > 0 ? chosen.pointSize() : 0;
+  TfrmFontDialog& form = FontDialog();
+  form.SetChoice(font);
+  if (form.exec() != QDialog::Accepted) return false;
+  font = form.Choice();
   return true;
 }
 

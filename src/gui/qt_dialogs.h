@@ -18,6 +18,7 @@ class TfrmMemoDialog;
 class TfrmSelectButton;
 class TfrmError;
 class TfrmProg;
+class TfrmFontDialog;
 
 // A script's filter "description|pattern|..." in Qt's form
 // "description (pattern);;...": several patterns of one entry ("*.a;*.b")
@@ -65,6 +66,7 @@ class TQtDialogs : public TDialogHost {
   TfrmSelectButton& SelectButton();
   TfrmError& ErrorWindow();
   TfrmProg& ProgressWindow();
+  TfrmFontDialog& FontDialog();
 
  private:
   QWidget* parent_;
@@ -76,6 +78,7 @@ class TQtDialogs : public TDialogHost {
   std::unique_ptr<TfrmSelectButton> selectButton_;
   std::unique_ptr<TfrmError> errorWindow_;
   std::unique_ptr<TfrmProg> progressWindow_;
+  std::unique_ptr<TfrmFontDialog> fontDialog_;
 };
 
 }  // namespace nura

@@ -2,14 +2,18 @@
 // responder: the answer in "それ", its annotation and the cancel value.
 #include "commands/dialog_commands.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "engine/control_commands.h"
@@ -17,6 +21,7 @@
 #include "engine/vocabulary.h"
 #include "gui/dialog_forms.h"
 #include "gui/dialog_responder.h"
+#include "gui/font_dialog.h"
 #include "gui/qt_dialogs.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
@@ -152,6 +157,60 @@ TEST_F(DialogCommands, ThreeWayMapsTheButtonsAndColourCancelGivesTheCancelValue)
   });
   Run("ダイアログキャンセルの値=-1\r\n色選択\r\n");
   EXPECT_EQ(Result(), "-1");
+}
+
+// "フォント選択" opens on the font of 文字書体 and 文字サイズ, lists each
+// family once and plainly, and gives the plain family name back.
+TEST_F(DialogCommands, FontChoiceOpensOnTheCurrentFontAndGivesThePlainFamily) {
+  QStringList listed;
+  test::RespondToModal([&](QWidget* dialog) {
+    TfrmFontDialog& form = dialogs.FontDialog();
+    EXPECT_EQ(dialog, &form);
+    EXPECT_EQ(form.edtFamily->text().toStdString(), "ＭＳ 明朝");
+    EXPECT_EQ(form.lstFamily->currentItem()->text().toStdString(), "ＭＳ 明朝");
+    EXPECT_EQ(form.edtSize->text(), "20");
+    EXPECT_EQ(form.lstStyle->currentItem()->text().toStdString(), "標準");
+    EXPECT_FALSE(form.chkUnderline->isChecked());
+    for (int row = 0; row < form.lstFamily->count(); ++row) listed << form.lstFamily->item(row)->text();
+    form.btnOk->click();
+  });
+  Run("文字書体=「ＭＳ 明朝」\n文字サイズ=20\nフォント選択\n");
+  EXPECT_EQ(Result(), "ＭＳ 明朝||20");
+  EXPECT_EQ(Kind(), "s");
+  EXPECT_EQ(listed.size(), QSet<QString>(listed.begin(), listed.end()).size()) << "a family listed twice";
+  for (const QString& name : listed) EXPECT_FALSE(name.contains('[')) << name.toStdString();
+  EXPECT_TRUE(listed.contains(QString::fromUtf8("Noto Sans CJK JP")));
+
+  // A family that several foundries make (Qt names it once per foundry),
+  // with a style, a decoration and a typed size.
+  QString shared;
+  for (const QString& family : QFontDatabase::families()) {
+    if (family.contains(QStringLiteral(" ["))) {
+      shared = family.left(family.indexOf(QStringLiteral(" [")));
+      break;
+    }
+  }
+  if (shared.isEmpty()) shared = QString::fromUtf8("Noto Sans CJK JP");
+  test::RespondToModal([&](QWidget*) {
+    TfrmFontDialog& form = dialogs.FontDialog();
+    EXPECT_EQ(form.edtFamily->text().toStdString(), "ＭＳ ゴシック");  // the settings' defaults
+    EXPECT_EQ(form.edtSize->text(), "12");
+    form.edtFamily->clear();
+    QTest::keyClicks(form.edtFamily, shared);
+    ASSERT_NE(form.lstFamily->currentItem(), nullptr);
+    EXPECT_EQ(form.lstFamily->currentItem()->text(), shared);
+    form.lstStyle->setCurrentRow(3);  // 太字 斜体
+    form.chkUnderline->setChecked(true);
+    form.edtSize->clear();
+    QTest::keyClicks(form.edtSize, "9");
+    QTest::keyClick(form.edtSize, Qt::Key_Return);
+  });
+  Run("フォント選択\n");
+  EXPECT_EQ(Result(), shared.toStdString() + "|太字傾斜下線|9");
+
+  test::RespondToModal([&](QWidget*) { dialogs.FontDialog().btnCancel->click(); });
+  Run("ダイアログキャンセルの値=「なし」\nフォント選択\n");
+  EXPECT_EQ(Result(), "なし");
 }
 
 TEST_F(DialogCommands, SaveDialogAddsTheDefaultExtensionOfTheFilter) {

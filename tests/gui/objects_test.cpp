@@ -20,6 +20,7 @@
 
 #include "engine/engine.h"
 #include "gui/object_fixture.h"
+#include "gui/screen_check.h"
 #include "common/run_program.h"
 
 namespace nura {
@@ -167,6 +168,40 @@ TEST_F(ObjectsTest, PictureObjectsTakeTheSizeOfTheirPicture) {
   TObjNode* node = form->Engine().Base().objects.FindByName("F");
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(form->PictureBoxOf(*node)->size(), QSize(37, 21));
+  std::filesystem::remove_all(dir);
+}
+
+// A text longer than a one-line edit shows its start, whole, as the
+// platform's edit does (Qt's shows the end, the first character cut).
+TEST_F(ObjectsTest, ALongTextInAnEditShowsItsStart) {
+  Run("Eをエディタとして作成\nEは「あいうえおかきくけこさしすせそ」\n"
+      "Cをコンボとして作成\nCは「あいうえおかきくけこさしすせそ」\n");
+  for (const char* name : {"E", "C"}) {
+    QLineEdit* edit = qobject_cast<QLineEdit*>(ObjectNamed(name)->Widget());
+    if (!edit) edit = ObjectNamed(name)->Widget()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr) << name;
+    EXPECT_EQ(edit->cursorPosition(), 0) << name;
+    const QImage shot = test::Shot(*edit, name);
+    // The first glyph stands whole a few pixels in from the frame.
+    const QRect ink = test::DarkBox(shot, QRect(0, 0, 12, shot.height()));
+    EXPECT_GE(ink.left(), 2) << name;
+  }
+}
+
+// A picture on a button shows whole: the button grows around it, red
+// inside, and keeps its caption beside it.
+TEST_F(ObjectsTest, APictureButtonGrowsToShowItsPicture) {
+  const std::string dir = test::MakeTempFolder();
+  QImage image(48, 40, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(dir + "/p.png")));
+  Run("開くボタンをボタンとして作成\n開くボタンの画像は「" + dir + "/p.png」\n");
+  ASSERT_EQ(Errors(), "");
+  QWidget* button = ObjectNamed("開くボタン")->Widget();
+  EXPECT_GT(button->width(), 48 + 8);
+  EXPECT_GT(button->height(), 40);
+  const QImage shot = test::Shot(*button, "picture-button");
+  EXPECT_GE(test::CountNear(shot, shot.rect(), Qt::red), 48 * 40) << "the picture is cut";
   std::filesystem::remove_all(dir);
 }
 

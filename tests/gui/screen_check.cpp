@@ -1,5 +1,6 @@
 #include "screen_check.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <cstdlib>
@@ -51,6 +52,31 @@ int InkRuns(const QImage& image, const QRect& area, const QColor& background) {
     inRun = ink;
   }
   return runs;
+}
+
+QRect DarkBox(const QImage& image, const QRect& area, int limit) {
+  QRect box;
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() < limit && c.green() < limit && c.blue() < limit) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+QRect TextArea(const QWidget& control) {
+  QRect area = control.rect().adjusted(3, 0, -3, 0);  // the frames above and below are light
+  if (qobject_cast<const QComboBox*>(&control)) area.setRight(area.right() - 24);
+  return area;
+}
+
+int UncutTextHeight(QWidget& control) {
+  const QSize size = control.size();
+  control.resize(size.width(), size.height() + 40);
+  const QImage tall = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  control.resize(size);
+  return DarkBox(tall, TextArea(control).adjusted(0, 0, 0, 40)).height();
 }
 
 bool OnRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }

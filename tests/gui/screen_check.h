@@ -24,6 +24,15 @@ int CountNear(const QImage& image, const QRect& area, const QColor& colour);
 // The runs of adjacent pixel columns of `area` that hold ink: each glyph
 // drawn apart from its neighbours is one run.
 int InkRuns(const QImage& image, const QRect& area, const QColor& background);
+// The box of the pixels of `area` darker than `limit` in every channel:
+// text drawn in black, apart from a control's lighter frame.
+QRect DarkBox(const QImage& image, const QRect& area, int limit = 80);
+// Where `control` draws its text: within its left and right frame (a combo
+// box without its arrow), in its own coordinates.
+QRect TextArea(const QWidget& control);
+// The height of the text `control` draws when it is 40 pixels higher,
+// where nothing of the text is cut; the control keeps its size.
+int UncutTextHeight(QWidget& control);
 // The platform the tests run on ("offscreen", "xcb").
 bool OnRealDisplay();
 

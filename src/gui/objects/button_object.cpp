@@ -3,6 +3,7 @@
 // button it runs in).
 #include <QFontMetrics>
 #include <QPushButton>
+#include <algorithm>
 
 #include "gui/main_window.h"
 #include "gui/objects/object_kinds.h"
@@ -41,6 +42,8 @@ class TButtonObject : public TGuiObject {
         const QImage image = Site()->Window().LoadPicture(in.Text()).ToImage();
         Button()->setIcon(QIcon(QPixmap::fromImage(image)));
         Button()->setIconSize(image.size());
+        // The button grows to show the picture (and its caption) whole.
+        Button()->resize(Button()->size().expandedTo(Button()->sizeHint()));
         return TWriteResult::Done;
       }
       default:
@@ -63,10 +66,12 @@ std::unique_ptr<TGuiObject> MakeButton(const TObjectRecipe& recipe) {
   auto object = std::make_unique<TButtonObject>(button);
   ApplyRecipeFont(*object, recipe);
   button->setText(SjisToQString(recipe.caption));
-  // At least as wide as "W" times the caption's length in bytes.
+  // At least as wide as "W" times the caption's length in bytes, and as
+  // wide and high as the caption needs in the button's own font.
   const int w = QFontMetrics(recipe.window.font()).horizontalAdvance(QLatin1Char('W')) *
                 static_cast<int>(recipe.caption.size());
-  if (button->width() < w) button->resize(w, button->height());
+  const int caption = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 10;
+  button->resize(std::max({button->width(), w, caption}), FontFittedHeight(*button, 25, 1));
   return object;
 }
 

@@ -1,5 +1,6 @@
 // チェック (kind 10): a check box.
 #include <QCheckBox>
+#include <algorithm>
 
 #include "gui/objects/object_kinds.h"
 #include "gui/objects/object_registry.h"
@@ -57,6 +58,8 @@ std::unique_ptr<TGuiObject> MakeCheck(const TObjectRecipe& recipe) {
   auto object = std::make_unique<TCheckObject>(box);
   ApplyRecipeFont(*object, recipe);
   box->setText(SjisToQString(recipe.caption));
+  // As wide and high as its box and caption need in its font.
+  box->resize(std::max(box->width(), box->sizeHint().width()), FontFittedHeight(*box, 17, 0));
   return object;
 }
 

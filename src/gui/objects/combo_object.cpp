@@ -81,8 +81,12 @@ class TComboObject : public TGuiObject {
   std::optional<std::string> Caption() const override { return QStringToSjis(Combo()->currentText()); }
   void SetCaption(const std::string& caption) override {
     const QString text = SjisToQString(caption);
-    if (Combo()->isEditable()) Combo()->setEditText(text);
-    else Combo()->setCurrentIndex(Combo()->findText(text));
+    if (Combo()->isEditable()) {
+      Combo()->setEditText(text);
+      Combo()->lineEdit()->setCursorPosition(0);  // its start shows, as in an edit
+    } else {
+      Combo()->setCurrentIndex(Combo()->findText(text));
+    }
   }
   void Empty() override { Combo()->clear(); }
 
@@ -101,6 +105,12 @@ class TComboObject : public TGuiObject {
   bool HasFont() const override { return true; }
   bool HasColour() const override { return true; }
   QPalette::ColorRole ColourRole() const override { return QPalette::Base; }
+  // As high as its font needs, like the platform's combo box, never below
+  // the designed 21 pixels.
+  void FitToFont() override { Combo()->resize(Combo()->width(), FontFittedHeight(*Combo(), kHeight, 4)); }
+
+ public:
+  static constexpr int kHeight = 21;
 
  private:
   void SetEditable(bool on) {
@@ -120,7 +130,7 @@ std::unique_ptr<TGuiObject> MakeCombo(const TObjectRecipe& recipe) {
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->lineEdit()->setMaxLength(32767);
-  combo->resize(145, 21);
+  combo->resize(145, TComboObject::kHeight);
   auto object = std::make_unique<TComboObject>(combo);
   ApplyRecipeFont(*object, recipe);
   return object;

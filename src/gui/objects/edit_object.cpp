@@ -37,7 +37,12 @@ class TEditObject : public TGuiObject {
   }
 
   std::optional<std::string> Caption() const override { return QStringToSjis(Edit()->text()); }
-  void SetCaption(const std::string& text) override { Edit()->setText(SjisToQString(text)); }
+  // A text longer than the edit shows its start, as the platform's edit
+  // does (Qt's would show its end, the first character cut).
+  void SetCaption(const std::string& text) override {
+    Edit()->setText(SjisToQString(text));
+    Edit()->setCursorPosition(0);
+  }
   void Empty() override { Edit()->clear(); }
 
  protected:
@@ -48,11 +53,17 @@ class TEditObject : public TGuiObject {
   bool HasFont() const override { return true; }
   bool HasColour() const override { return true; }
   QPalette::ColorRole ColourRole() const override { return QPalette::Base; }
+  // As high as its font needs, like the platform's edit, never below the
+  // designed 21 pixels.
+  void FitToFont() override { Edit()->resize(Edit()->width(), FontFittedHeight(*Edit(), kHeight, 2)); }
+
+ public:
+  static constexpr int kHeight = 21;
 };
 
 std::unique_ptr<TGuiObject> MakeEdit(const TObjectRecipe& recipe) {
   auto* edit = new QLineEdit(ObjectParent(recipe));
-  edit->resize(121, 21);
+  edit->resize(121, TEditObject::kHeight);
   auto object = std::make_unique<TEditObject>(edit);
   ApplyRecipeFont(*object, recipe);
   return object;

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <algorithm>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -200,12 +201,20 @@ int ClampCoordinate(int value) { return std::clamp(value, -32768, 32767); }
 int ClampExtent(int value) { return std::clamp(value, 0, 32767); }
 
 void TGuiObject::ApplyFont(const std::string& name, int size, int style) {
-  QWidget* w = FontWidget();
-  QFont font = w->font();
+  QFont font = FontWidget()->font();
   if (!name.empty()) font.setFamily(SjisToQString(name));
   if (size > 0) font.setPointSize(ClampFontSize(size));
   SetFontStyle(font, style);
-  w->setFont(font);
+  SetFont(font);
+}
+
+void TGuiObject::SetFont(const QFont& font) {
+  FontWidget()->setFont(font);
+  FitToFont();
+}
+
+int FontFittedHeight(const QWidget& control, int designed, int extra) {
+  return std::max(designed, QFontMetrics(control.font()).height() + extra);
 }
 
 void TGuiObject::ApplyTextColour(int32_t colour) {
@@ -384,7 +393,7 @@ TWriteResult TGuiObject::Write(TProperty p, TPropertyInput& in) {
       QFont font = FontWidget()->font();
       const int size = in.Integer(9);
       if (size > 0) font.setPointSize(ClampFontSize(size));
-      FontWidget()->setFont(font);
+      SetFont(font);
       break;
     }
     case TProperty::FontColour:

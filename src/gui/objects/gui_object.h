@@ -120,6 +120,8 @@ class TGuiObject : public TScriptObject {
   // The font and colour of the font system variables, for kinds that take
   // them at creation.
   void ApplyFont(const std::string& name, int size, int style);
+  // Gives the font widget `font`; the control then fits it (FitToFont).
+  void SetFont(const QFont& font);
   void ApplyTextColour(int32_t colour);
 
  public:
@@ -144,6 +146,9 @@ class TGuiObject : public TScriptObject {
   virtual bool ReadsColour() const { return true; }
   // The widget whose font and colours the font properties change.
   virtual QWidget* FontWidget() const { return Widget(); }
+  // A new font: a control whose height follows its font (a one-line edit,
+  // a combo box) takes the height it needs.
+  virtual void FitToFont() {}
   // The context of the kind's signal connections: they end when the
   // object is freed, even when the widget lives on.
   QObject* Context() const { return bridge_.data(); }
@@ -173,6 +178,11 @@ TGuiObject* GuiObjectOf(TScriptObject* object);
 // The living object named `name` (exact name); the error
 // "オブジェクト"%s"は、作成されていません。" when none has it or it is gone.
 TGuiObject& LiveObjectNamed(TNuraEngine& engine, const std::string& name);
+
+// The height a one-line control needs to show its text whole in its font:
+// the font's line height and `extra` pixels for frame and margins, at least
+// `designed` (the kind's default height).
+int FontFittedHeight(const QWidget& control, int designed, int extra);
 
 // Positions and sizes of controls stay within what a window system holds
 // (16-bit coordinates), so that sums of them never overflow.

@@ -3,13 +3,13 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/gui/font_families.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
 #include "platform/window_system.h"
@@ -63,7 +63,7 @@ class TQtWindowSystem : public TWindowSystem {
   }
   std::vector<std::string> InstalledFontFamilies() override {
     std::vector<std::string> names;
-    for (const QString& name : QFontDatabase::families()) names.push_back(QStringToSjis(name));
+    for (const QString& name : FontFamilies()) names.push_back(QStringToSjis(name));
     return names;
   }
   void ProcessEvents() override { QCoreApplication::processEvents(); }

@@ -1,8 +1,10 @@
-// Long texts on a real X server (run with and without a window manager): a
+// Dialogs on a real X server (run with and without a window manager): a
 // long one-line message and the progress window of a long URL stay on the
-// screen, frame included, and the server shows their whole text.
+// screen, frame included, and the server shows their whole text; the font
+// dialog opens on the script's font.
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -10,6 +12,7 @@
 
 #include "gui/dialog_forms.h"
 #include "gui/dialog_responder.h"
+#include "gui/font_dialog.h"
 #include "gui/object_fixture.h"
 #include "gui/qt_dialogs.h"
 #include "gui/run_windows.h"
@@ -20,12 +23,13 @@
 namespace nura {
 namespace {
 
-class LongTexts : public test::ObjectFixture {
+class DialogsOnScreen : public test::ObjectFixture {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server";
     ObjectFixture::SetUp();
     dialogs.SetParent(form.get());
+    SetDialogs(&dialogs);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -60,10 +64,11 @@ class LongTexts : public test::ObjectFixture {
       window.screen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
     }
   }
+  void TearDown() override { SetDialogs(nullptr); }
   TQtDialogs dialogs;
 };
 
-TEST_F(LongTexts, ALongOneLineMessageBreaksIntoLinesOnTheScreen) {
+TEST_F(DialogsOnScreen, ALongOneLineMessageBreaksIntoLinesOnTheScreen) {
   const std::string phrase = SJ("これはとても長い一行のメッセージです。");
   std::string text;
   for (int i = 0; i < 30; ++i) text += phrase;
@@ -80,7 +85,7 @@ TEST_F(LongTexts, ALongOneLineMessageBreaksIntoLinesOnTheScreen) {
   EXPECT_TRUE(seen);
 }
 
-TEST_F(LongTexts, TheProgressWindowOfALongUrlStaysNarrowerThanTheScreen) {
+TEST_F(DialogsOnScreen, TheProgressWindowOfALongUrlStaysNarrowerThanTheScreen) {
   const std::string url = "http://127.0.0.1:8080/a/very/long/path/that/goes/on/and/on/with/many/segments/so/that/"
                           "the/url/is/long/enough/data.bin";
   dialogs.ShowProgress("\"" + url + SJ("\" よりHTTPデータ取得中"), 30, [] {});
@@ -89,6 +94,21 @@ TEST_F(LongTexts, TheProgressWindowOfALongUrlStaysNarrowerThanTheScreen) {
   ExpectWholeOnScreen(progress, *progress.lblMsg, "long-progress");
   EXPECT_TRUE(progress.lblMsg->text().contains('\n'));
   dialogs.HideProgress();
+}
+
+TEST_F(DialogsOnScreen, TheFontDialogOpensOnTheScriptsFont) {
+  bool seen = false;
+  test::RespondToModal([&](QWidget* dialog) {
+    TfrmFontDialog& form = dialogs.FontDialog();
+    seen = dialog == &form;
+    ExpectWholeOnScreen(form, *form.edtFamily, "font-dialog");
+    EXPECT_EQ(form.edtFamily->text().toStdString(), "ＭＳ 明朝");
+    EXPECT_EQ(form.edtSize->text(), "20");
+    form.btnOk->click();
+  });
+  Run("文字書体=「ＭＳ 明朝」\n文字サイズ=20\nフォント選択\nA=それ\n");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Value("A"), "ＭＳ 明朝||20");
 }
 
 }  // namespace
