@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/desktop_entry_text.h"
 #include "platform/file_io.h"
@@ -218,12 +219,14 @@ bool TrashEntry(int folder, const std::string& name, const std::string& path) {
   const std::string trashed = ReserveTrashName(files.Get(), info.Get(), original);
   if (trashed.empty()) return false;
   if (::renameat(folder, name.c_str(), files.Get(), trashed.c_str()) == 0) return true;
-  bool copied = false;
-  const bool moved = errno == EXDEV && MoveAcross(folder, name, files.Get(), trashed, copied);
-  // A copy that is whole stays in the trash with its record, also when
-  // the original could not be removed whole.
-  if (copied) return moved;
-  RemoveTreeAt(files.Get(), trashed);
+  if (errno == EXDEV) {
+    bool copied = false;
+    const bool moved = MoveAcross(folder, name, files.Get(), trashed, copied);
+    // A copy that is whole stays in the trash with its record, also when
+    // the original could not be removed whole; a part of one goes.
+    if (copied) return moved;
+    RemoveTreeAt(files.Get(), trashed);
+  }
   ::unlinkat(info.Get(), (trashed + ".trashinfo").c_str(), 0);
   return false;
 }
