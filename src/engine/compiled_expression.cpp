@@ -17,15 +17,6 @@
 
 namespace nura {
 
-namespace {
-
-bool IsGeneralInteger(const std::string& text) {
-  int64_t value = 0;
-  return ReadGeneralInteger(text, value);
-}
-
-}  // namespace
-
 TStrNum VariableValue(const std::string& value, const std::string& kind) {
   if (!IsNumberKind(kind)) return TStrNum::FromText(value);
   // A number whose text the general format gives back: its text is made
@@ -40,11 +31,16 @@ TStrNum VariableValue(const std::string& value, const std::string& kind) {
 
 TStrNum VariableValue(const THashNode& node) {
   const std::string& kind = node.Annotation();
-  int64_t whole = 0;
-  // Only numbers whose general format is their digits.
-  if (IsNumberKind(kind) && node.ReadWhole(whole) && whole > -kPlainWholeLimit && whole < kPlainWholeLimit)
-    return TStrNum::FromNumber(static_cast<long double>(whole));
-  return VariableValue(node.Value(), kind);
+  // Only numbers whose text is their general format: the text is made
+  // again from the number when it is asked for.
+  if (!IsNumberKind(kind)) return TStrNum::FromText(node.Value());
+  bool general = false;
+  const long double number = node.ReadNumber(general);
+  if (general) return TStrNum::FromNumber(number);
+  TStrNum v = TStrNum::FromText(node.Value());
+  v.is_number = true;
+  v.number = number;
+  return v;
 }
 
 namespace {
@@ -236,7 +232,10 @@ template <class TNumber>
 struct TNumberSlot {
   TNumber number;
   bool isNumber;
-  const std::string* text;  // a variable's own text, not yet through an operator
+  // A variable's own text, not yet through an operator, that is not the
+  // general format of its number (an empty number, "1.50"): given on as it
+  // stands, only its text is exact.
+  bool textMatters;
 };
 
 // The numbers of the numeric pass in extended precision, as the reading
@@ -244,8 +243,10 @@ struct TNumberSlot {
 struct TExtendedNumbers {
   using TNumber = long double;
   static TNumber Literal(const TStep& step) { return step.number; }
-  static bool Read(const THashNode& node, TNumber& number) {
-    number = TextNumberValue(node.Value());
+  // Any text reads as a number; `general`: the text is the general format
+  // of that number.
+  static bool Read(const THashNode& node, TNumber& number, bool& general) {
+    number = node.ReadNumber(general);
     return true;
   }
   static bool Arithmetic(TOperator op, TNumber left, TNumber right, TNumber& result) {
@@ -256,13 +257,8 @@ struct TExtendedNumbers {
       return false;
     }
   }
-  static bool ReadsBack(TNumber number) { return ReadsBackExactly(number); }
-  // A slot whose variable text is not the general-format text of its
-  // number (an empty number, "1.50"): given on as it stands, only its text
-  // is exact.
-  static bool TextMatters(const TNumberSlot<TNumber>& slot) {
-    return slot.text && slot.isNumber && !IsGeneralInteger(*slot.text);
-  }
+  static bool ReadBack(TNumber& number) { return RoundThroughGeneral(number); }
+  static bool TextMatters(const TNumberSlot<TNumber>& slot) { return slot.textMatters; }
 };
 
 // The numbers of the numeric pass as whole numbers: only texts in the
@@ -274,7 +270,10 @@ struct TWholeNumbers {
   using TNumber = int64_t;
   static constexpr int64_t kBound = int64_t{1} << 62;
   static TNumber Literal(const TStep& step) { return step.whole; }
-  static bool Read(const THashNode& node, TNumber& number) { return node.ReadWhole(number); }
+  static bool Read(const THashNode& node, TNumber& number, bool& general) {
+    general = true;
+    return node.ReadWhole(number);
+  }
   static bool Arithmetic(TOperator op, TNumber left, TNumber right, TNumber& result) {
     switch (op) {
       case TOperator::kPlus: result = left + right; break;
@@ -295,7 +294,7 @@ struct TWholeNumbers {
     }
     return result > -kBound && result < kBound;
   }
-  static bool ReadsBack(TNumber number) { return number > -kPlainWholeLimit && number < kPlainWholeLimit; }
+  static bool ReadBack(TNumber& number) { return number > -kPlainWholeLimit && number < kPlainWholeLimit; }
   static bool TextMatters(const TNumberSlot<TNumber>&) { return false; }  // read only from general texts
 
  private:
@@ -332,7 +331,8 @@ bool TCompiledExpression::RunChain(typename TNumbers::TNumber& result) const {
   using TNumber = typename TNumbers::TNumber;
   const THashNode& node = *chainVariable_;
   TNumber value;
-  if (node.kind != kWordVariable || !TNumbers::Read(node, value)) return false;
+  bool general = true;
+  if (node.kind != kWordVariable || !TNumbers::Read(node, value, general)) return false;
   const TStep* step = &steps_[chain_];
   const TStep* const end = steps_.data() + steps_.size();
   for (; step != end; step += 2) {
@@ -343,7 +343,7 @@ bool TCompiledExpression::RunChain(typename TNumbers::TNumber& result) const {
     // A variable operand, as the numeric pass reads it.
     const THashNode& operand = *step[0].node;
     TNumber number;
-    if (operand.kind != kWordVariable || !TNumbers::Read(operand, number)) return false;
+    if (operand.kind != kWordVariable || !TNumbers::Read(operand, number, general)) return false;
     if (!Combine<TNumbers>(step[1].op, value, number, IsNumberKind(operand.Annotation()), value)) return false;
   }
   result = value;
@@ -366,15 +366,16 @@ bool TCompiledExpression::RunStack(typename TNumbers::TNumber& result) const {
   for (const TStep& step : steps_) {
     switch (step.kind) {
       case TKind::kNumber:
-        stack[++top] = {TNumbers::Literal(step), true, nullptr};
+        stack[++top] = {TNumbers::Literal(step), true, false};
         break;
       case TKind::kVariable: {
         const THashNode& node = *step.node;
         if (node.kind != kWordVariable) return false;
         const bool isNumber = IsNumberKind(node.Annotation());
         TNumber number;
-        if (!TNumbers::Read(node, number)) return false;
-        stack[++top] = {number, isNumber, &node.Value()};
+        bool general = true;
+        if (!TNumbers::Read(node, number, general)) return false;
+        stack[++top] = {number, isNumber, isNumber && !general};
         break;
       }
       case TKind::kBinary: {
@@ -387,17 +388,18 @@ bool TCompiledExpression::RunStack(typename TNumbers::TNumber& result) const {
         if (!Combine<TNumbers>(step.op, left.number, right, rightIsNumber, value)) return false;
         left.number = value;
         left.isNumber = true;
-        left.text = nullptr;
+        left.textMatters = false;
         break;
       }
       case TKind::kNegate:
         if (!stack[top].isNumber || TNumbers::TextMatters(stack[top])) return false;  // a text gets "-" in front
-        stack[top] = {-stack[top].number, true, nullptr};
+        stack[top] = {-stack[top].number, true, false};
         break;
       case TKind::kFirst:
         if (TNumbers::TextMatters(stack[top])) return false;
         if (stack[top].isNumber) {
-          if (!TNumbers::ReadsBack(stack[top].number)) return false;
+          // As its general format would be read again.
+          if (!TNumbers::ReadBack(stack[top].number)) return false;
           if (stack[top].number == 0) stack[top].number = 0;
         }
         break;
@@ -411,7 +413,7 @@ bool TCompiledExpression::RunStack(typename TNumbers::TNumber& result) const {
 }
 
 bool TCompiledExpression::EvaluateWholeSteps(int64_t& whole) const {
-  return whole_ && RunNumbers<TWholeNumbers>(whole) && TWholeNumbers::ReadsBack(whole);
+  return whole_ && RunNumbers<TWholeNumbers>(whole) && TWholeNumbers::ReadBack(whole);
 }
 
 bool TCompiledExpression::EvaluateNumbers(TStrNum& value) const {
@@ -483,7 +485,7 @@ bool TCompiledExpression::Evaluate(TStrNum& value) const {
         case TKind::kFirst: {
           TStrNum& first = stack.back();
           if (!first.is_number) break;
-          if (!ReadsBackExactly(first.number)) return false;
+          if (!RoundThroughGeneral(first.number)) return false;
           first = TStrNum::FromNumber(first.number == 0 ? 0 : first.number);
           break;
         }

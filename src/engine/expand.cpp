@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/errors.h"
 #include "engine/evaluate.h"
+#include "engine/kept_value.h"
 #include "engine/number_format.h"
 #include "engine/operand_text.h"
 #include "engine/scanners.h"
@@ -431,11 +432,11 @@ std::string TNuraEngine::ExpandString(const std::string& text) {
         value = TStrNum::FromText(TrimText(text));
         break;
       }
-      // The value goes on as the first operand of "(" + value + rest + ")".
-      // A value that would not read back unchanged from its written form
-      // is written out and read again.
+      // The value goes on as the first operand of "(" + value + rest + ")",
+      // a number as its written form reads back. One whose reading cannot
+      // be told without it is written out and read again.
       const OperandReader& reader = OperandReaderOf();
-      if (value.is_number && !ReadsBackExactly(value.number)) {
+      if (value.is_number && !RoundThroughGeneral(value.number)) {
         value = nura::EvaluateExpression("(" + FormatGeneral(value.number) + p + ")", reader);
         break;
       }

@@ -29,11 +29,10 @@ std::string_view KindLetter(const TStrNum& value) {
   return value.is_number ? std::string_view("e", 1) : std::string_view("s", 1);
 }
 
-// A computed value into a word: a whole number waits there as its number.
+// A computed value into a word: a number waits there as its number.
 void WriteComputedValue(const TStrNum& value, THashNode& node) {
-  int64_t whole = 0;
-  if (value.is_number && !value.HasText() && ReadWholeNumber(value.number, whole)) {
-    node.SetWhole(whole);
+  if (value.is_number && !value.HasText()) {
+    node.SetNumber(value.number);
   } else {
     value.WriteText(node.ValueToReplace());
   }
