@@ -123,7 +123,7 @@ class TOperandReader {
     }
     const int row = IndexNumber(first.empty() ? first : engine_.ExpandString(first));
     const TableCellReader reader = GetTableCellReader();
-    return TStrNum::FromText(reader && row >= 0 ? reader(node->Value(), row, column) : "");
+    return TStrNum::FromText(reader && row >= 0 ? reader(*node, row, column) : "");
   }
 
   std::string ReadIndex(const char*& cursor) {
