@@ -212,6 +212,10 @@ CompiledExpressionRef TCompiledExpression::Compile(const std::string& text, TFor
   }
   if (deepest > kMaxNumberDepth) compiled->numeric_ = false;
   compiled->whole_ = compiled->whole_ && compiled->numeric_;
+  // A variable alone gives its own value, a number only as its kind says:
+  // reading its text as a number in extended precision first would be
+  // wasted on a text.
+  if (compiled->steps_.size() == 1 && compiled->steps_[0].kind == TKind::kVariable) compiled->numeric_ = false;
   compiled->chain_ = compiled->numeric_ ? ChainStart(compiled->steps_) : 0;
   if (compiled->chain_) compiled->chainVariable_ = compiled->steps_[0].node.get();
   const std::vector<TStep>& steps = compiled->steps_;
@@ -428,24 +432,71 @@ bool TCompiledExpression::EvaluateNumbers(TStrNum& value) const {
   return true;
 }
 
+bool TCompiledExpression::Step(const TStep& step, std::vector<TStrNum>& stack) {
+  switch (step.kind) {
+    case TKind::kNumber:
+      stack.push_back(TStrNum::FromNumber(step.number));
+      return true;
+    case TKind::kText:
+      stack.push_back(TStrNum::FromText(step.text));
+      return true;
+    case TKind::kVariable:
+      if (step.node->kind != kWordVariable) return false;
+      stack.push_back(VariableValue(*step.node));
+      return true;
+    case TKind::kElement: {
+      const THashNode& owner = *step.node;
+      const std::string& key = stack.back().Text();
+      if (owner.kind != kWordHash || !owner.Hash() || key.empty()) return false;
+      const THashNode* element = owner.Hash()->Find(key, false);
+      if (!element) return false;  // the reading tries the key expanded
+      stack.back() = VariableValue(*element);
+      return true;
+    }
+    case TKind::kBinary:
+      ApplyBinaryInPlace(step.op, stack[stack.size() - 2], stack.back());
+      stack.pop_back();
+      return true;
+    case TKind::kNegate:
+      stack.back() = ApplyNegation(stack.back());
+      return true;
+    case TKind::kFirst: {
+      TStrNum& first = stack.back();
+      if (!first.is_number) return true;
+      if (!RoundThroughGeneral(first.number)) return false;
+      first = TStrNum::FromNumber(first.number == 0 ? 0 : first.number);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TCompiledExpression::AppendTo(THashNode& target) const {
-  const size_t count = steps_.size();
-  if (count < 3 || count % 2 == 0 || steps_[0].kind != TKind::kVariable || steps_[0].node.get() != &target) {
+  if (steps_.size() < 3 || steps_[0].kind != TKind::kVariable || steps_[0].node.get() != &target) return false;
+  // The steps behind X run on a stack above it: a "&" whose left side is
+  // X adds its right side to what X gets; X anywhere else declines. The
+  // steps run no code, so X stays as it is until the end.
+  std::vector<TStrNum>& stack = stack_;
+  stack.clear();
+  std::string tail;
+  try {
+    for (size_t i = 1; i < steps_.size(); ++i) {
+      const TStep& step = steps_[i];
+      if (stack.size() == 1 && step.kind == TKind::kBinary) {
+        if (step.op != TOperator::kConcat) return false;
+        tail += stack.back().Text();
+        stack.pop_back();
+        continue;
+      }
+      if (stack.empty() && step.kind != TKind::kNumber && step.kind != TKind::kText && step.kind != TKind::kVariable)
+        return false;
+      if (!Step(step, stack)) return false;
+    }
+  } catch (const EExpression&) {
     return false;
   }
-  for (size_t i = 1; i < count; i += 2) {
-    const TStep& operand = steps_[i];
-    const TStep& join = steps_[i + 1];
-    if (join.kind != TKind::kBinary || join.op != TOperator::kConcat) return false;
-    // X itself again would be read after the first operands were added.
-    const bool plainVariable = operand.kind == TKind::kVariable && operand.node.get() != &target &&
-                               operand.node->kind == kWordVariable;
-    if (!plainVariable && operand.kind != TKind::kText && operand.kind != TKind::kNumber) return false;
-  }
-  // A variable's text is its value as an operand, whatever its kind.
-  for (size_t i = 1; i < count; i += 2) {
-    target.MutableValue() += steps_[i].kind == TKind::kVariable ? steps_[i].node->Value() : steps_[i].text;
-  }
+  if (!stack.empty()) return false;
+  target.MutableValue() += tail;
   return true;
 }
 
@@ -455,41 +506,7 @@ bool TCompiledExpression::Evaluate(TStrNum& value) const {
   stack.clear();
   try {
     for (const TStep& step : steps_) {
-      switch (step.kind) {
-        case TKind::kNumber:
-          stack.push_back(TStrNum::FromNumber(step.number));
-          break;
-        case TKind::kText:
-          stack.push_back(TStrNum::FromText(step.text));
-          break;
-        case TKind::kVariable:
-          if (step.node->kind != kWordVariable) return false;
-          stack.push_back(VariableValue(*step.node));
-          break;
-        case TKind::kElement: {
-          const THashNode& owner = *step.node;
-          const std::string& key = stack.back().Text();
-          if (owner.kind != kWordHash || !owner.Hash() || key.empty()) return false;
-          const THashNode* element = owner.Hash()->Find(key, false);
-          if (!element) return false;  // the reading tries the key expanded
-          stack.back() = VariableValue(*element);
-          break;
-        }
-        case TKind::kBinary:
-          ApplyBinaryInPlace(step.op, stack[stack.size() - 2], stack.back());
-          stack.pop_back();
-          break;
-        case TKind::kNegate:
-          stack.back() = ApplyNegation(stack.back());
-          break;
-        case TKind::kFirst: {
-          TStrNum& first = stack.back();
-          if (!first.is_number) break;
-          if (!RoundThroughGeneral(first.number)) return false;
-          first = TStrNum::FromNumber(first.number == 0 ? 0 : first.number);
-          break;
-        }
-      }
+      if (!Step(step, stack)) return false;
     }
   } catch (const EExpression&) {
     return false;

@@ -52,6 +52,14 @@ void THashNode::WritePendingText() const {
   }
 }
 
+void THashNode::SaveForWatches() const {
+  for (TChangeWatch* watch = watches_; watch; watch = watch->outer_) {
+    if (&watch->node_ != this || watch->changed_) continue;
+    watch->before_ = Value();
+    watch->changed_ = true;
+  }
+}
+
 void THashNode::DropKeptForm() const {
   if (keptKind_ == TKept::kTextForm) delete reinterpret_cast<TTextForm*>(kept_);
   keptKind_ = TKept::kNone;
@@ -90,6 +98,7 @@ void THashNode::SetNumber(long double value) {
     FormatGeneralTo(value, ValueToReplace());
     return;
   }
+  BeforeTextChange();
   DropKept();
   kept_ = fraction.Bits();
   keptKind_ = TKept::kFractionPending;

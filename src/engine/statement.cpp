@@ -804,16 +804,18 @@ void TNuraEngine::ExecuteAssignment(const std::string& target) {
 }
 
 void TNuraEngine::AssignValueText(const std::string& target, const std::string& text) {
-  TNuraBase& b = *base_;
   if (keptForms_ && target.find('#') == std::string::npos) {
     const NodePtr node = FindAssignTarget(target);
     if (node && node->kind == kWordVariable && !node->isProtected && AppendInPlace(*node, text)) return;
   }
-  const std::string value = ExpandString(text);
+  StoreAssignedValue(target, ExpandString(text));
+}
+
+void TNuraEngine::StoreAssignedValue(const std::string& target, std::string value) {
   const std::string kind = resultKind_;
   if (AssignTableElement(target, value)) return;
   NodePtr node = FindAssignTarget(target);
-  if (!node) node = b.AddVariable(target, "", "");
+  if (!node) node = base_->AddVariable(target, "", "");
   StoreValue(*node, value, kind);
 }
 

@@ -102,6 +102,7 @@ class THashNode {
   THashNode(THashNode&& other) noexcept { MoveFrom(other); }
   THashNode& operator=(THashNode&& other) noexcept {
     if (&other != this) {
+      BeforeTextChange();
       DropKept();
       MoveFrom(other);
     }
@@ -121,6 +122,7 @@ class THashNode {
   }
   // The text to change in place.
   std::string& MutableValue() {
+    BeforeTextChange();
     if (KeptBeforeText()) WritePendingText();
     DropKept();
     return value_;
@@ -128,6 +130,7 @@ class THashNode {
   // The text to write over whole: a number waiting for its text is
   // dropped.
   std::string& ValueToReplace() {
+    BeforeTextChange();
     DropKept();
     return value_;
   }
@@ -139,6 +142,7 @@ class THashNode {
   // up by one mostly changes the last digit in place; other numbers are
   // kept, their text made when it is read.
   void SetWhole(int64_t whole) {
+    BeforeTextChange();
     if (keptKind_ == TKept::kWholePending) {
       kept_ = static_cast<uint64_t>(whole);
       return;
@@ -178,6 +182,28 @@ class THashNode {
     return keptKind_ == TKept::kTextForm ? reinterpret_cast<TTextForm*>(kept_) : nullptr;
   }
   void KeepTextForm(std::unique_ptr<TTextForm> form) const;
+
+  // While it lives, the text a word had when it was made stays at hand:
+  // the first change of the word's text saves it first. Code that reads a
+  // word's text and may run code before it is done with it (a call that
+  // assigns the word) tells so by TextBefore.
+  class TChangeWatch {
+   public:
+    explicit TChangeWatch(const THashNode& node) : node_(node), outer_(watches_) { watches_ = this; }
+    ~TChangeWatch() { watches_ = outer_; }
+    TChangeWatch(const TChangeWatch&) = delete;
+    TChangeWatch& operator=(const TChangeWatch&) = delete;
+    // Whether the text changed meanwhile; its text before, when it did.
+    bool Changed() const { return changed_; }
+    const std::string& TextBefore() const { return before_; }
+
+   private:
+    friend class THashNode;
+    const THashNode& node_;
+    TChangeWatch* const outer_;
+    bool changed_ = false;
+    std::string before_;
+  };
 
   // The fields below are read through references that stay valid while the
   // node lives. A reference follows later changes of its field once the
@@ -227,6 +253,14 @@ class THashNode {
   static const TWordExtras& NoExtras();
 
   void WritePendingText() const;
+  // Saves the text for the watches on this word ahead of a change.
+  void BeforeTextChange() const {
+    if (watches_) SaveForWatches();
+  }
+  void SaveForWatches() const;
+  // The watches alive, the newest first (the interpreter runs on one
+  // thread).
+  static inline TChangeWatch* watches_ = nullptr;
   // Forgets the kept form (a number kept before its text with it).
   void DropKept() const {
     if (keptKind_ != TKept::kNone) DropKeptForm();
