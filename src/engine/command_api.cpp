@@ -341,6 +341,7 @@ void RunCommEvent(TNuraEngine& engine, const TextPos& label, const std::string& 
 // ---- results ----
 
 void SetTextResult(TNuraEngine& engine, const std::string& text) { engine.SetResult(text, "s"); }
+void SetTextResult(TNuraEngine& engine, std::string&& text) { engine.SetResult(std::move(text), "s"); }
 
 void SetNumberResult(TNuraEngine& engine, long double value) {
   if (!std::isfinite(value)) {
