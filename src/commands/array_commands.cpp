@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "engine/command_api.h"
 #include "support/csv_db.h"
@@ -33,20 +35,53 @@ void SortText(TNuraEngine& engine, CommandId) {
   SetTextResult(engine, JoinLines(sorted));
 }
 
-// By the lines' numeric values; equal values keep their order.
+// The lines of `lines` in the order of `order`, joined as JoinLines joins.
+std::string JoinInOrder(const std::vector<std::string_view>& lines, const std::vector<size_t>& order) {
+  size_t size = 0;
+  for (const std::string_view line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const size_t i : order) {
+    text += lines[i];
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The indexes of `keys` in the order of their keys; equal keys keep their
+// order.
+template <class Key, class Less>
+std::vector<size_t> StableOrder(const std::vector<Key>& keys, Less less) {
+  std::vector<std::pair<Key, size_t>> pairs;
+  pairs.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) pairs.emplace_back(keys[i], i);
+  std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+  std::vector<size_t> order;
+  order.reserve(pairs.size());
+  for (const auto& pair : pairs) order.push_back(pair.second);
+  return order;
+}
+
+// By the lines' numeric values; equal values keep their order. Whole
+// numbers (the common case) sort as 64-bit integers, in the same order.
 void SortNumbers(TNuraEngine& engine, CommandId) {
-  std::vector<std::string> lines = SplitLines(PopText(engine));
-  std::vector<std::pair<long double, size_t>> keys;
+  const std::string text = PopText(engine);
+  const std::vector<std::string_view> lines = SplitLineViews(text);
+  std::vector<long double> keys;
   keys.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) keys.emplace_back(TextToNumber(lines[i]), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-    if (std::isnan(b.first)) return false;
-    return std::isnan(a.first) || a.first < b.first;
-  });
-  std::vector<std::string> sorted;
-  sorted.reserve(lines.size());
-  for (const auto& key : keys) sorted.push_back(std::move(lines[key.second]));
-  SetTextResult(engine, JoinLines(sorted));
+  std::vector<int64_t> wholeKeys;
+  wholeKeys.reserve(lines.size());
+  for (const std::string_view line : lines) {
+    const long double key = TextToNumber(line);
+    keys.push_back(key);
+    if (wholeKeys.size() + 1 == keys.size() && key >= -0x1p62L && key <= 0x1p62L && key == std::trunc(key))
+      wholeKeys.push_back(static_cast<int64_t>(key));
+  }
+  const std::vector<size_t> order =
+      wholeKeys.size() == keys.size()
+          ? StableOrder(wholeKeys, std::less<int64_t>())
+          : StableOrder(keys, [](long double a, long double b) { return !std::isnan(b) && (std::isnan(a) || a < b); });
+  SetTextResult(engine, JoinInOrder(lines, order));
 }
 
 void Shuffle(TNuraEngine& engine, CommandId) {

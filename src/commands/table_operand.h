@@ -5,11 +5,16 @@
 
 #include <string>
 
+#include "engine/word_table.h"
+
 namespace nura {
 
 // Row `row` of the CSV text (its only cell when it has one, else the row as
 // a CSV line) or, with `column` not negative, one cell. Empty out of range.
 std::string ReadTableCell(const std::string& table, int row, int column);
+// The same of a variable's text, whose rows are found once and kept
+// beside it while it stays as it is.
+std::string ReadKeptTableCell(const THashNode& variable, int row, int column);
 
 // Replaces row `row` (by `value` read as a CSV line) or, with `column` not
 // negative, one cell; `table` becomes the table's new text.

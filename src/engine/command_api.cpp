@@ -1,5 +1,6 @@
 #include "engine/command_api.h"
 
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
@@ -340,14 +341,18 @@ void RunCommEvent(TNuraEngine& engine, const TextPos& label, const std::string& 
 // ---- results ----
 
 void SetTextResult(TNuraEngine& engine, const std::string& text) { engine.SetResult(text, "s"); }
+void SetTextResult(TNuraEngine& engine, std::string&& text) { engine.SetResult(std::move(text), "s"); }
 
 void SetNumberResult(TNuraEngine& engine, long double value) {
-  int64_t whole = 0;
-  if (ReadWholeNumber(value, whole)) {
-    SetIntegerResult(engine, whole);  // the same digits, made when read
+  if (!std::isfinite(value)) {
+    engine.SetResult(FormatGeneral(value), "e");
     return;
   }
-  engine.SetResult(FormatGeneral(value), "e");
+  // The text is made when "それ" is read as a text.
+  THashNode& node = *engine.ResultNode();
+  node.SetNumber(value);
+  node.SetAnnotation("e");
+  engine.SetResultKind("e");
 }
 
 void SetIntegerResult(TNuraEngine& engine, int64_t value) {

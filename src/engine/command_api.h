@@ -338,6 +338,8 @@ void SetResultKind(TNuraEngine& engine, const char* kind);
 
 // "それ" = `text`, kind "s".
 void SetTextResult(TNuraEngine& engine, const std::string& text);
+// The same, the text moved into "それ".
+void SetTextResult(TNuraEngine& engine, std::string&& text);
 // "それ" = `value` in the general number format, kind "e".
 void SetNumberResult(TNuraEngine& engine, long double value);
 // "それ" = the decimal digits of `value`, kind "e".

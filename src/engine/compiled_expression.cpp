@@ -17,15 +17,6 @@
 
 namespace nura {
 
-namespace {
-
-bool IsGeneralInteger(const std::string& text) {
-  int64_t value = 0;
-  return ReadGeneralInteger(text, value);
-}
-
-}  // namespace
-
 TStrNum VariableValue(const std::string& value, const std::string& kind) {
   if (!IsNumberKind(kind)) return TStrNum::FromText(value);
   // A number whose text the general format gives back: its text is made
@@ -40,11 +31,16 @@ TStrNum VariableValue(const std::string& value, const std::string& kind) {
 
 TStrNum VariableValue(const THashNode& node) {
   const std::string& kind = node.Annotation();
-  int64_t whole = 0;
-  // Only numbers whose general format is their digits.
-  if (IsNumberKind(kind) && node.ReadWhole(whole) && whole > -kPlainWholeLimit && whole < kPlainWholeLimit)
-    return TStrNum::FromNumber(static_cast<long double>(whole));
-  return VariableValue(node.Value(), kind);
+  // Only numbers whose text is their general format: the text is made
+  // again from the number when it is asked for.
+  if (!IsNumberKind(kind)) return TStrNum::FromText(node.Value());
+  bool general = false;
+  const long double number = node.ReadNumber(general);
+  if (general) return TStrNum::FromNumber(number);
+  TStrNum v = TStrNum::FromText(node.Value());
+  v.is_number = true;
+  v.number = number;
+  return v;
 }
 
 namespace {
@@ -216,6 +212,10 @@ CompiledExpressionRef TCompiledExpression::Compile(const std::string& text, TFor
   }
   if (deepest > kMaxNumberDepth) compiled->numeric_ = false;
   compiled->whole_ = compiled->whole_ && compiled->numeric_;
+  // A variable alone gives its own value, a number only as its kind says:
+  // reading its text as a number in extended precision first would be
+  // wasted on a text.
+  if (compiled->steps_.size() == 1 && compiled->steps_[0].kind == TKind::kVariable) compiled->numeric_ = false;
   compiled->chain_ = compiled->numeric_ ? ChainStart(compiled->steps_) : 0;
   if (compiled->chain_) compiled->chainVariable_ = compiled->steps_[0].node.get();
   const std::vector<TStep>& steps = compiled->steps_;
@@ -236,7 +236,10 @@ template <class TNumber>
 struct TNumberSlot {
   TNumber number;
   bool isNumber;
-  const std::string* text;  // a variable's own text, not yet through an operator
+  // A variable's own text, not yet through an operator, that is not the
+  // general format of its number (an empty number, "1.50"): given on as it
+  // stands, only its text is exact.
+  bool textMatters;
 };
 
 // The numbers of the numeric pass in extended precision, as the reading
@@ -244,8 +247,10 @@ struct TNumberSlot {
 struct TExtendedNumbers {
   using TNumber = long double;
   static TNumber Literal(const TStep& step) { return step.number; }
-  static bool Read(const THashNode& node, TNumber& number) {
-    number = TextNumberValue(node.Value());
+  // Any text reads as a number; `general`: the text is the general format
+  // of that number.
+  static bool Read(const THashNode& node, TNumber& number, bool& general) {
+    number = node.ReadNumber(general);
     return true;
   }
   static bool Arithmetic(TOperator op, TNumber left, TNumber right, TNumber& result) {
@@ -256,13 +261,8 @@ struct TExtendedNumbers {
       return false;
     }
   }
-  static bool ReadsBack(TNumber number) { return ReadsBackExactly(number); }
-  // A slot whose variable text is not the general-format text of its
-  // number (an empty number, "1.50"): given on as it stands, only its text
-  // is exact.
-  static bool TextMatters(const TNumberSlot<TNumber>& slot) {
-    return slot.text && slot.isNumber && !IsGeneralInteger(*slot.text);
-  }
+  static bool ReadBack(TNumber& number) { return RoundThroughGeneral(number); }
+  static bool TextMatters(const TNumberSlot<TNumber>& slot) { return slot.textMatters; }
 };
 
 // The numbers of the numeric pass as whole numbers: only texts in the
@@ -274,7 +274,10 @@ struct TWholeNumbers {
   using TNumber = int64_t;
   static constexpr int64_t kBound = int64_t{1} << 62;
   static TNumber Literal(const TStep& step) { return step.whole; }
-  static bool Read(const THashNode& node, TNumber& number) { return node.ReadWhole(number); }
+  static bool Read(const THashNode& node, TNumber& number, bool& general) {
+    general = true;
+    return node.ReadWhole(number);
+  }
   static bool Arithmetic(TOperator op, TNumber left, TNumber right, TNumber& result) {
     switch (op) {
       case TOperator::kPlus: result = left + right; break;
@@ -295,7 +298,7 @@ struct TWholeNumbers {
     }
     return result > -kBound && result < kBound;
   }
-  static bool ReadsBack(TNumber number) { return number > -kPlainWholeLimit && number < kPlainWholeLimit; }
+  static bool ReadBack(TNumber& number) { return number > -kPlainWholeLimit && number < kPlainWholeLimit; }
   static bool TextMatters(const TNumberSlot<TNumber>&) { return false; }  // read only from general texts
 
  private:
@@ -332,7 +335,8 @@ bool TCompiledExpression::RunChain(typename TNumbers::TNumber& result) const {
   using TNumber = typename TNumbers::TNumber;
   const THashNode& node = *chainVariable_;
   TNumber value;
-  if (node.kind != kWordVariable || !TNumbers::Read(node, value)) return false;
+  bool general = true;
+  if (node.kind != kWordVariable || !TNumbers::Read(node, value, general)) return false;
   const TStep* step = &steps_[chain_];
   const TStep* const end = steps_.data() + steps_.size();
   for (; step != end; step += 2) {
@@ -343,7 +347,7 @@ bool TCompiledExpression::RunChain(typename TNumbers::TNumber& result) const {
     // A variable operand, as the numeric pass reads it.
     const THashNode& operand = *step[0].node;
     TNumber number;
-    if (operand.kind != kWordVariable || !TNumbers::Read(operand, number)) return false;
+    if (operand.kind != kWordVariable || !TNumbers::Read(operand, number, general)) return false;
     if (!Combine<TNumbers>(step[1].op, value, number, IsNumberKind(operand.Annotation()), value)) return false;
   }
   result = value;
@@ -366,15 +370,16 @@ bool TCompiledExpression::RunStack(typename TNumbers::TNumber& result) const {
   for (const TStep& step : steps_) {
     switch (step.kind) {
       case TKind::kNumber:
-        stack[++top] = {TNumbers::Literal(step), true, nullptr};
+        stack[++top] = {TNumbers::Literal(step), true, false};
         break;
       case TKind::kVariable: {
         const THashNode& node = *step.node;
         if (node.kind != kWordVariable) return false;
         const bool isNumber = IsNumberKind(node.Annotation());
         TNumber number;
-        if (!TNumbers::Read(node, number)) return false;
-        stack[++top] = {number, isNumber, &node.Value()};
+        bool general = true;
+        if (!TNumbers::Read(node, number, general)) return false;
+        stack[++top] = {number, isNumber, isNumber && !general};
         break;
       }
       case TKind::kBinary: {
@@ -387,17 +392,18 @@ bool TCompiledExpression::RunStack(typename TNumbers::TNumber& result) const {
         if (!Combine<TNumbers>(step.op, left.number, right, rightIsNumber, value)) return false;
         left.number = value;
         left.isNumber = true;
-        left.text = nullptr;
+        left.textMatters = false;
         break;
       }
       case TKind::kNegate:
         if (!stack[top].isNumber || TNumbers::TextMatters(stack[top])) return false;  // a text gets "-" in front
-        stack[top] = {-stack[top].number, true, nullptr};
+        stack[top] = {-stack[top].number, true, false};
         break;
       case TKind::kFirst:
         if (TNumbers::TextMatters(stack[top])) return false;
         if (stack[top].isNumber) {
-          if (!TNumbers::ReadsBack(stack[top].number)) return false;
+          // As its general format would be read again.
+          if (!TNumbers::ReadBack(stack[top].number)) return false;
           if (stack[top].number == 0) stack[top].number = 0;
         }
         break;
@@ -411,7 +417,7 @@ bool TCompiledExpression::RunStack(typename TNumbers::TNumber& result) const {
 }
 
 bool TCompiledExpression::EvaluateWholeSteps(int64_t& whole) const {
-  return whole_ && RunNumbers<TWholeNumbers>(whole) && TWholeNumbers::ReadsBack(whole);
+  return whole_ && RunNumbers<TWholeNumbers>(whole) && TWholeNumbers::ReadBack(whole);
 }
 
 bool TCompiledExpression::EvaluateNumbers(TStrNum& value) const {
@@ -426,24 +432,71 @@ bool TCompiledExpression::EvaluateNumbers(TStrNum& value) const {
   return true;
 }
 
+bool TCompiledExpression::Step(const TStep& step, std::vector<TStrNum>& stack) {
+  switch (step.kind) {
+    case TKind::kNumber:
+      stack.push_back(TStrNum::FromNumber(step.number));
+      return true;
+    case TKind::kText:
+      stack.push_back(TStrNum::FromText(step.text));
+      return true;
+    case TKind::kVariable:
+      if (step.node->kind != kWordVariable) return false;
+      stack.push_back(VariableValue(*step.node));
+      return true;
+    case TKind::kElement: {
+      const THashNode& owner = *step.node;
+      const std::string& key = stack.back().Text();
+      if (owner.kind != kWordHash || !owner.Hash() || key.empty()) return false;
+      const THashNode* element = owner.Hash()->Find(key, false);
+      if (!element) return false;  // the reading tries the key expanded
+      stack.back() = VariableValue(*element);
+      return true;
+    }
+    case TKind::kBinary:
+      ApplyBinaryInPlace(step.op, stack[stack.size() - 2], stack.back());
+      stack.pop_back();
+      return true;
+    case TKind::kNegate:
+      stack.back() = ApplyNegation(stack.back());
+      return true;
+    case TKind::kFirst: {
+      TStrNum& first = stack.back();
+      if (!first.is_number) return true;
+      if (!RoundThroughGeneral(first.number)) return false;
+      first = TStrNum::FromNumber(first.number == 0 ? 0 : first.number);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TCompiledExpression::AppendTo(THashNode& target) const {
-  const size_t count = steps_.size();
-  if (count < 3 || count % 2 == 0 || steps_[0].kind != TKind::kVariable || steps_[0].node.get() != &target) {
+  if (steps_.size() < 3 || steps_[0].kind != TKind::kVariable || steps_[0].node.get() != &target) return false;
+  // The steps behind X run on a stack above it: a "&" whose left side is
+  // X adds its right side to what X gets; X anywhere else declines. The
+  // steps run no code, so X stays as it is until the end.
+  std::vector<TStrNum>& stack = stack_;
+  stack.clear();
+  std::string tail;
+  try {
+    for (size_t i = 1; i < steps_.size(); ++i) {
+      const TStep& step = steps_[i];
+      if (stack.size() == 1 && step.kind == TKind::kBinary) {
+        if (step.op != TOperator::kConcat) return false;
+        tail += stack.back().Text();
+        stack.pop_back();
+        continue;
+      }
+      if (stack.empty() && step.kind != TKind::kNumber && step.kind != TKind::kText && step.kind != TKind::kVariable)
+        return false;
+      if (!Step(step, stack)) return false;
+    }
+  } catch (const EExpression&) {
     return false;
   }
-  for (size_t i = 1; i < count; i += 2) {
-    const TStep& operand = steps_[i];
-    const TStep& join = steps_[i + 1];
-    if (join.kind != TKind::kBinary || join.op != TOperator::kConcat) return false;
-    // X itself again would be read after the first operands were added.
-    const bool plainVariable = operand.kind == TKind::kVariable && operand.node.get() != &target &&
-                               operand.node->kind == kWordVariable;
-    if (!plainVariable && operand.kind != TKind::kText && operand.kind != TKind::kNumber) return false;
-  }
-  // A variable's text is its value as an operand, whatever its kind.
-  for (size_t i = 1; i < count; i += 2) {
-    target.MutableValue() += steps_[i].kind == TKind::kVariable ? steps_[i].node->Value() : steps_[i].text;
-  }
+  if (!stack.empty()) return false;
+  target.MutableValue() += tail;
   return true;
 }
 
@@ -453,41 +506,7 @@ bool TCompiledExpression::Evaluate(TStrNum& value) const {
   stack.clear();
   try {
     for (const TStep& step : steps_) {
-      switch (step.kind) {
-        case TKind::kNumber:
-          stack.push_back(TStrNum::FromNumber(step.number));
-          break;
-        case TKind::kText:
-          stack.push_back(TStrNum::FromText(step.text));
-          break;
-        case TKind::kVariable:
-          if (step.node->kind != kWordVariable) return false;
-          stack.push_back(VariableValue(*step.node));
-          break;
-        case TKind::kElement: {
-          const THashNode& owner = *step.node;
-          const std::string& key = stack.back().Text();
-          if (owner.kind != kWordHash || !owner.Hash() || key.empty()) return false;
-          const THashNode* element = owner.Hash()->Find(key, false);
-          if (!element) return false;  // the reading tries the key expanded
-          stack.back() = VariableValue(*element);
-          break;
-        }
-        case TKind::kBinary:
-          ApplyBinaryInPlace(step.op, stack[stack.size() - 2], stack.back());
-          stack.pop_back();
-          break;
-        case TKind::kNegate:
-          stack.back() = ApplyNegation(stack.back());
-          break;
-        case TKind::kFirst: {
-          TStrNum& first = stack.back();
-          if (!first.is_number) break;
-          if (!ReadsBackExactly(first.number)) return false;
-          first = TStrNum::FromNumber(first.number == 0 ? 0 : first.number);
-          break;
-        }
-      }
+      if (!Step(step, stack)) return false;
     }
   } catch (const EExpression&) {
     return false;

@@ -58,9 +58,9 @@ class TCompiledExpression {
     }
     return EvaluateWholeSteps(whole);
   }
-  // "X & operand & ..." with X the variable `target` itself and every other
-  // operand a text, a number or another variable: appends the operands'
-  // texts to X's text; false (nothing done) for any other expression.
+  // "X & operand & ..." with X the variable `target` itself and X nowhere
+  // else but the first operand: appends the operands' texts to X's text;
+  // false (nothing done) for any other expression.
   bool AppendTo(THashNode& target) const;
 
   struct TStep {
@@ -91,6 +91,9 @@ class TCompiledExpression {
   template <class TNumbers>
   bool RunChain(typename TNumbers::TNumber& result) const;
   bool EvaluateWholeSteps(int64_t& whole) const;
+  // One step of Evaluate on its stack; false when the reading evaluator
+  // must compute the expression.
+  static bool Step(const TStep& step, std::vector<TStrNum>& stack);
   // The numeric pass, in whole numbers first.
   bool EvaluateNumbers(TStrNum& value) const;
   std::vector<TStep> steps_;

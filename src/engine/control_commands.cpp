@@ -268,7 +268,7 @@ void CmdLineCount(TNuraEngine& e, CommandId) {
   const std::string name = TNuraEngine::RawLiteralToText(b.args.Pop());
   NodePtr node = b.words.FindNode(name, false);
   if (!node) RaiseScriptError(e, SJ("変数\"") + name + SJ("\"が見つかりません。"));
-  e.SetResult(std::to_string(SplitLines(node->Value()).size()), "e");
+  SetIntegerResult(e, static_cast<int64_t>(CountLines(node->Value())));
 }
 
 void CmdTrim(TNuraEngine& e, CommandId) { e.SetResult(TrimWideSpace(PopText(e)), "s"); }

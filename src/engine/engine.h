@@ -163,6 +163,8 @@ class TNuraEngine {
   // The assignment of the value text `text` (the rest of the statement,
   // already read) to `target`.
   void AssignValueText(const std::string& target, const std::string& text);
+  // Its end: `value`, of the kind ResultKind() gives, into `target`.
+  void StoreAssignedValue(const std::string& target, std::string value);
   void AssignElement(const std::string& target);
   void ExecuteConditionStatement();
   void ExecuteSwitchArm(const std::string& arm);
@@ -328,11 +330,15 @@ class TNuraEngine {
   // same names exist in the word table.
   std::string ReadTranslatedCondition();
   // "X=X&..." on an unprotected variable X: appends the other operands to
-  // X's text in place when none of them runs code; false when the value
-  // text is not of that form (nothing was evaluated then). `compiled`, the
-  // text compiled, appends without reading the text again where it can.
+  // X's text in place (unless code they run changed X meanwhile, when the
+  // assignment goes on as the reading would); true when the assignment is
+  // done, false when the value text is not of that form (nothing was
+  // evaluated then). `compiled`, the text compiled, appends without
+  // reading the text again where it can.
   bool AppendInPlace(THashNode& node, const std::string& text, const TCompiledExpression* compiled = nullptr);
-  bool AppendByReading(THashNode& node, const std::string& text);
+  bool AppendByReading(THashNode& target, const std::string& assigned);
+  // ExpandString from behind its first operand, whose value is `value`.
+  TStrNum ExpandRest(TStrNum value, const char* p, const std::string& text);
   // ReadOperand as the evaluator's operand reader.
   const OperandReader& OperandReaderOf();
 

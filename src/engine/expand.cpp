@@ -3,12 +3,14 @@
 // "Aの鍵" reads an element of a hash, a variable or an object.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/compiled_expression.h"
 #include "engine/engine.h"
 #include "engine/errors.h"
 #include "engine/evaluate.h"
+#include "engine/kept_value.h"
 #include "engine/number_format.h"
 #include "engine/operand_text.h"
 #include "engine/scanners.h"
@@ -122,7 +124,7 @@ class TOperandReader {
     }
     const int row = IndexNumber(first.empty() ? first : engine_.ExpandString(first));
     const TableCellReader reader = GetTableCellReader();
-    return TStrNum::FromText(reader && row >= 0 ? reader(node->Value(), row, column) : "");
+    return TStrNum::FromText(reader && row >= 0 ? reader(*node, row, column) : "");
   }
 
   std::string ReadIndex(const char*& cursor) {
@@ -416,116 +418,107 @@ std::string TNuraEngine::ExpandString(const std::string& text) {
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == '\0') return "";
     TStrNum value = ReadOperand(p);
-    for (;;) {
-      while (*p == ' ' || *p == '\t') ++p;
-      if (*p == '\0') break;
-      if (*p == '&' && p[1] != '&') {
-        SkipJoin(p);
-        std::string joined = value.TakeText();
-        joined += ReadOperand(p).Text();
-        value = TStrNum::FromText(std::move(joined));
-        continue;
-      }
-      if (!std::strchr("%&*+-/<=>^|!", *p)) {
-        // No operator follows: the text is a plain text ("5個", "a b").
-        value = TStrNum::FromText(TrimText(text));
-        break;
-      }
-      // The value goes on as the first operand of "(" + value + rest + ")".
-      // A value that would not read back unchanged from its written form
-      // is written out and read again.
-      const OperandReader& reader = OperandReaderOf();
-      if (value.is_number && !ReadsBackExactly(value.number)) {
-        value = nura::EvaluateExpression("(" + FormatGeneral(value.number) + p + ")", reader);
-        break;
-      }
-      const std::string rest = std::string(p) + ")";
-      const char* q = rest.c_str();
-      std::string firstText;
-      if (!value.is_number) firstText = MakeRawLiteral(value.Text());
-      const long double firstNumber = value.number == 0 ? 0 : value.number;
-      if (value.is_number) value = TStrNum::FromNumber(firstNumber);
-      value = nura::EvaluateExpressionAfter(std::move(value), q, reader, [&] {
-        return "(" + (firstText.empty() ? FormatGeneral(firstNumber) : firstText);
-      });
-      break;
-    }
+    value = ExpandRest(std::move(value), p, text);
     SetResultKind(value.is_number ? "e" : "s");
     return value.TakeText();
   });
   return result;
 }
 
-namespace {
-
-// Moves over the operand at `p` when reading it runs no code: a literal
-// without embedded expressions, a number, or a plain variable of `words`.
-// False (and `p` anywhere) otherwise.
-bool SkipQuietOperand(const THash& words, const char*& p) {
-  static const std::string kYen = SJ("￥"), kWideOpen = SJ("｛");
-  const char quote = *p;
-  if (quote == '"' || quote == '`') {
-    for (++p; *p; p += SjisCharLength(p)) {
-      if (*p == quote) {
-        if (quote == '`' && p[1] == '`') {
-          ++p;
-          continue;
-        }
-        ++p;
-        return true;
-      }
-      if (quote == '"' && (*p == '{' || StartsWithText(p, kWideOpen))) return false;
-      if (quote == '"' && (*p == '\\' || StartsWithText(p, kYen))) {
-        p += *p == '\\' ? 1 : 2;
-        if (!*p) return false;
-      }
-    }
-    return false;  // unclosed: the error comes from the usual road
-  }
-  if (quote == '(' || quote == '-') return false;
-  if (!ReadNumberLiteral(p).empty()) return true;
-  return ReadPlainVariable(words, p) != nullptr;
-}
-
-}  // namespace
-
-bool TNuraEngine::AppendInPlace(THashNode& node, const std::string& text, const TCompiledExpression* compiled) {
-  if (!(compiled && compiled->AppendTo(node)) && !AppendByReading(node, text)) return false;
-  node.SetAnnotation("s");
-  SetResultKind("s");
-  return true;
-}
-
-bool TNuraEngine::AppendByReading(THashNode& node, const std::string& text) {
-  // Only "X & operand & ...", X being the variable itself, whose further
-  // operands read without running code, so X cannot change meanwhile.
-  const char* p = text.c_str();
-  while (*p == ' ' || *p == '\t') ++p;
-  if (std::strchr("\"`(-+$0123456789", *p)) return false;
-  if (EndsWithNo(node.name) || ReadOperandWord(p) != node.name || *p == '(' || *p == '#') return false;
-  const char* rest = p;
-  bool joined = false;
+TStrNum TNuraEngine::ExpandRest(TStrNum value, const char* p, const std::string& text) {
   for (;;) {
     while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '\0') break;
-    if (*p != '&' || p[1] == '&') return false;
-    SkipJoin(p);
-    if (!SkipQuietOperand(base_->words, p)) return false;
-    joined = true;
+    if (*p == '\0') return value;
+    if (*p == '&' && p[1] != '&') {
+      SkipJoin(p);
+      std::string joined = value.TakeText();
+      joined += ReadOperand(p).Text();
+      value = TStrNum::FromText(std::move(joined));
+      continue;
+    }
+    // No operator follows: the text is a plain text ("5個", "a b").
+    if (!std::strchr("%&*+-/<=>^|!", *p)) return TStrNum::FromText(TrimText(text));
+    // The value goes on as the first operand of "(" + value + rest + ")",
+    // a number as its written form reads back. One whose reading cannot
+    // be told without it is written out and read again.
+    const OperandReader& reader = OperandReaderOf();
+    if (value.is_number && !RoundThroughGeneral(value.number)) {
+      return nura::EvaluateExpression("(" + FormatGeneral(value.number) + p + ")", reader);
+    }
+    const std::string rest = std::string(p) + ")";
+    const char* q = rest.c_str();
+    std::string firstText;
+    if (!value.is_number) firstText = MakeRawLiteral(value.Text());
+    const long double firstNumber = value.number == 0 ? 0 : value.number;
+    if (value.is_number) value = TStrNum::FromNumber(firstNumber);
+    return nura::EvaluateExpressionAfter(std::move(value), q, reader, [&] {
+      return "(" + (firstText.empty() ? FormatGeneral(firstNumber) : firstText);
+    });
   }
-  if (!joined) return false;
-  // The same operands again, read as ExpandString reads them.
+}
+
+bool TNuraEngine::AppendInPlace(THashNode& node, const std::string& text, const TCompiledExpression* compiled) {
+  if (compiled && compiled->AppendTo(node)) {
+    node.SetAnnotation("s");
+    SetResultKind("s");
+    return true;
+  }
+  return AppendByReading(node, text);
+}
+
+bool TNuraEngine::AppendByReading(THashNode& target, const std::string& assigned) {
+  // Only "X & operand & ...", X being the variable itself, read as
+  // ExpandString reads it. From the first operand read on the assignment
+  // is done here.
+  const char* p = assigned.c_str();
+  SkipBlanks(p);
+  if (std::strchr("\"`(-+$0123456789", *p)) return false;
+  if (EndsWithNo(target.name) || ReadOperandWord(p) != target.name || *p == '(' || *p == '#') return false;
+  const char* join = p;
+  SkipBlanks(join);
+  if (*join != '&' || join[1] == '&' || IsArgumentListText(assigned)) return false;
+  // Code the operands run may replace the kept statement that holds the
+  // text, or the variable: both are held here.
+  const NodePtr held = FindAssignTarget(target.name);
+  if (held.get() != &target) return false;
+  const std::string text = assigned;
+  p = text.c_str() + (join - assigned.c_str());
+  THash& words = base_->words;
+  const uint64_t removals = words.RemovalGeneration();
   std::string tail;
+  bool joinsOnly = true;
+  // X's text as it was stays at hand while the operands are read: a call
+  // among them may change it.
+  std::optional<THashNode::TChangeWatch> watch(std::in_place, target);
   Formatted(*this, [&] {
-    p = rest;
     for (;;) {
-      while (*p == ' ' || *p == '\t') ++p;
+      SkipBlanks(p);
       if (*p == '\0') return;
+      if (*p != '&' || p[1] == '&') {
+        joinsOnly = false;
+        return;
+      }
       SkipJoin(p);
       tail += ReadOperand(p).Text();
     }
   });
-  node.MutableValue() += tail;
+  const bool changed = watch->Changed();
+  std::string before = changed ? watch->TextBefore() : std::string();
+  watch.reset();
+  if (joinsOnly && !changed && words.RemovalGeneration() == removals && target.kind == kWordVariable &&
+      !target.isProtected) {
+    target.MutableValue() += tail;
+    target.SetAnnotation("s");
+    SetResultKind("s");
+    return true;
+  }
+  // Anything else goes on as the reading would from the value so far.
+  if (!changed) before = target.Value();
+  before += tail;
+  TStrNum value = TStrNum::FromText(std::move(before));
+  if (!joinsOnly) value = Formatted(*this, [&] { return ExpandRest(std::move(value), p, text); });
+  SetResultKind(value.is_number ? "e" : "s");
+  StoreAssignedValue(target.name, value.TakeText());
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/kept_value.h"
+
 namespace nura {
 
 namespace {
@@ -42,8 +44,9 @@ std::string Fixed(const std::string& digits, int exponent) {
   return digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
 }
 
-// Numbers that are not whole numbers of up to 15 digits, through printf.
-std::string FormatThroughDigits(long double value) {
+}  // namespace
+
+std::string FormatGeneralByPrintf(long double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   std::string digits;
@@ -55,8 +58,6 @@ std::string FormatThroughDigits(long double value) {
   return value < 0 ? "-" + body : body;
 }
 
-}  // namespace
-
 void FormatWholeTo(int64_t whole, std::string& out) { WholeDigits(whole).WriteTo(out); }
 
 void FormatGeneralTo(long double value, std::string& out) {
@@ -67,7 +68,12 @@ void FormatGeneralTo(long double value, std::string& out) {
     FormatWholeTo(whole, out);
     return;
   }
-  out = FormatThroughDigits(value);
+  TKeptFraction fraction;
+  if (TKeptFraction::Round(value, fraction)) {
+    fraction.WriteText(out);
+    return;
+  }
+  out = FormatGeneralByPrintf(value);
 }
 
 std::string FormatGeneral(long double value) {

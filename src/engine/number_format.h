@@ -16,6 +16,9 @@
 namespace nura {
 
 std::string FormatGeneral(long double value);
+// The same made by printf alone, whatever the number: the reference that
+// the quicker ways of FormatGeneral are held to.
+std::string FormatGeneralByPrintf(long double value);
 // The same written into `out` (whose buffer is reused).
 void FormatGeneralTo(long double value, std::string& out);
 

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
+#include "engine/evaluate.h"
 #include "engine/number_format.h"
 #include "engine/sjis_text.h"
 #include "platform/foreign_call.h"
@@ -40,23 +42,141 @@ std::unique_ptr<THashNode> THashNode::CreateVariable(std::string name, bool isPr
                                      std::move(value), "");
 }
 
-void THashNode::WritePendingDigits() const {
-  const int64_t whole = kept_.PendingNumber();
-  const TShortText digits = WholeDigits(whole);
-  digits.WriteTo(value_);
-  kept_.Keep(digits, whole);
+void THashNode::WritePendingText() const {
+  if (keptKind_ == TKept::kWholePending) {
+    WholeDigits(static_cast<int64_t>(kept_)).WriteTo(value_);
+    keptKind_ = TKept::kWhole;
+  } else {
+    TKeptFraction::FromBits(kept_).WriteText(value_);
+    keptKind_ = TKept::kFraction;
+  }
+}
+
+void THashNode::SaveForWatches() const {
+  for (TChangeWatch* watch = watches_; watch; watch = watch->outer_) {
+    if (&watch->node_ != this || watch->changed_) continue;
+    watch->before_ = Value();
+    watch->changed_ = true;
+  }
+}
+
+void THashNode::DropKeptForm() const {
+  if (keptKind_ == TKept::kTextForm) delete reinterpret_cast<TTextForm*>(kept_);
+  keptKind_ = TKept::kNone;
+}
+
+void THashNode::MoveFrom(THashNode& other) noexcept {
+  name = std::move(other.name);
+  value_ = std::move(other.value_);
+  kept_ = other.kept_;
+  keptKind_ = std::exchange(other.keptKind_, TKept::kNone);
+  id = other.id;
+  kind = other.kind;
+  isProtected = other.isProtected;
+  letter_ = other.letter_;
+  extras_ = std::move(other.extras_);
 }
 
 bool THashNode::ReadWholeText(int64_t& whole) const {
-  if (kept_.Read(value_, whole)) return true;
   if (!ReadGeneralInteger(value_, whole)) return false;
-  kept_.Keep(value_, whole);
+  // A parsed form of the text stays: the digits are read again next time.
+  if (keptKind_ == TKept::kNone) {
+    kept_ = static_cast<uint64_t>(whole);
+    keptKind_ = TKept::kWhole;
+  }
   return true;
+}
+
+void THashNode::SetNumber(long double value) {
+  int64_t whole = 0;
+  if (ReadWholeNumber(value, whole)) {
+    SetWhole(whole);
+    return;
+  }
+  TKeptFraction fraction;
+  if (!TKeptFraction::Round(value, fraction)) {
+    FormatGeneralTo(value, ValueToReplace());
+    return;
+  }
+  BeforeTextChange();
+  DropKept();
+  kept_ = fraction.Bits();
+  keptKind_ = TKept::kFractionPending;
+}
+
+bool THashNode::ReadGeneralNumber(long double& number) const {
+  switch (keptKind_) {
+    case TKept::kWhole:
+    case TKept::kWholePending: {
+      const int64_t whole = static_cast<int64_t>(kept_);
+      if (whole <= -kPlainWholeLimit || whole >= kPlainWholeLimit) return false;
+      number = static_cast<long double>(whole);
+      return true;
+    }
+    case TKept::kFraction:
+    case TKept::kFractionPending:
+      number = TKeptFraction::FromBits(kept_).Number();
+      return true;
+    default: {
+      int64_t whole = 0;
+      if (!ReadWhole(whole)) return false;
+      number = static_cast<long double>(whole);
+      return true;
+    }
+  }
+}
+
+long double THashNode::ReadNumber(bool& general) const {
+  long double number = 0;
+  general = ReadGeneralNumber(number);
+  if (general) return number;
+  number = TextNumberValue(Value());
+  general = KeepFractionRead(number);
+  return number;
+}
+
+bool THashNode::KeepFractionRead(long double number) const {
+  TKeptFraction fraction;
+  if (keptKind_ != TKept::kNone || !TKeptFraction::Round(number, fraction)) return false;
+  thread_local std::string text;
+  fraction.WriteText(text);
+  if (text != value_) return false;
+  kept_ = fraction.Bits();
+  keptKind_ = TKept::kFraction;
+  return true;
+}
+
+TKeptNumber THashNode::KeptNumber() const {
+  TKeptNumber kept;
+  int64_t whole = 0;
+  if (keptKind_ != TKept::kTextForm && ReadWhole(whole)) kept.Keep(Value(), whole);
+  return kept;
+}
+
+void THashNode::KeepNumber(const TKeptNumber& kept) {
+  int64_t whole = 0;
+  if (!kept.Read(Value(), whole)) return;
+  DropKept();
+  kept_ = static_cast<uint64_t>(whole);
+  keptKind_ = TKept::kWhole;
+}
+
+void THashNode::KeepTextForm(std::unique_ptr<TTextForm> form) const {
+  if (KeptBeforeText()) WritePendingText();
+  DropKept();
+  if (!form) return;
+  kept_ = reinterpret_cast<uint64_t>(form.release());
+  keptKind_ = TKept::kTextForm;
 }
 
 void THashNode::Assign(const THashNode& other) {
   if (&other == this) return;
   SetValue(other.Value());
+  // A number kept for the text is kept for its copy.
+  if (other.keptKind_ == TKept::kWhole || other.keptKind_ == TKept::kFraction) {
+    kept_ = other.kept_;
+    keptKind_ = other.keptKind_;
+  }
   letter_ = other.letter_;
   id = other.id;
   kind = other.kind;
@@ -80,8 +200,19 @@ void THashNode::SetLongAnnotation(std::string_view text) {
 }
 
 void THashNode::SetWholeOverText(int64_t whole) {
-  if (kept_.CountUp(value_, whole)) return;
-  kept_.KeepPending(whole);
+  if (keptKind_ == TKept::kWhole) {
+    const int64_t kept = static_cast<int64_t>(kept_);
+    // Counting up by one from a number whose last digit is below 9: that
+    // digit alone changes.
+    if (kept >= 0 && kept + 1 == whole && !value_.empty() && value_.back() < '9') {
+      ++value_.back();
+      kept_ = static_cast<uint64_t>(whole);
+      return;
+    }
+  }
+  DropKept();
+  kept_ = static_cast<uint64_t>(whole);
+  keptKind_ = TKept::kWholePending;
 }
 
 void THashNode::SetPattern(std::string pattern) {

@@ -261,18 +261,40 @@ int32_t CharToCode(std::string_view text) {
   return Byte(text, 0) << 8 | Byte(text, 1);
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
+namespace {
+
+// Calls `line` with each line of `text`: lines end at CR, LF or CR LF.
+template <class F>
+void ForEachLine(std::string_view text, F&& line) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    lines.emplace_back(text.substr(start, end - start));
+    line(text.substr(start, end - start));
     start = end;
     if (start < text.size() && text[start] == '\r') ++start;
     if (start < text.size() && text[start] == '\n') ++start;
   }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+  return lines;
+}
+
+size_t CountLines(std::string_view text) {
+  size_t count = 0;
+  ForEachLine(text, [&](std::string_view) { ++count; });
+  return count;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {

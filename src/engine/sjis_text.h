@@ -94,6 +94,9 @@ std::string FoldText(std::string_view text, int width, int tabWidth, std::string
 // The lines of a text as a string list reads them: CR LF, CR or LF ends a
 // line; a last line break adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into `text`, and their count.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+size_t CountLines(std::string_view text);
 // The lines joined as a string list writes them: CR LF after every line.
 std::string JoinLines(const std::vector<std::string>& lines);
 // Every line end (CR LF, a lone CR or a lone LF) as CR LF.

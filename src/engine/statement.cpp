@@ -29,11 +29,10 @@ std::string_view KindLetter(const TStrNum& value) {
   return value.is_number ? std::string_view("e", 1) : std::string_view("s", 1);
 }
 
-// A computed value into a word: a whole number waits there as its number.
+// A computed value into a word: a number waits there as its number.
 void WriteComputedValue(const TStrNum& value, THashNode& node) {
-  int64_t whole = 0;
-  if (value.is_number && !value.HasText() && ReadWholeNumber(value.number, whole)) {
-    node.SetWhole(whole);
+  if (value.is_number && !value.HasText()) {
+    node.SetNumber(value.number);
   } else {
     value.WriteText(node.ValueToReplace());
   }
@@ -805,16 +804,18 @@ void TNuraEngine::ExecuteAssignment(const std::string& target) {
 }
 
 void TNuraEngine::AssignValueText(const std::string& target, const std::string& text) {
-  TNuraBase& b = *base_;
   if (keptForms_ && target.find('#') == std::string::npos) {
     const NodePtr node = FindAssignTarget(target);
     if (node && node->kind == kWordVariable && !node->isProtected && AppendInPlace(*node, text)) return;
   }
-  const std::string value = ExpandString(text);
+  StoreAssignedValue(target, ExpandString(text));
+}
+
+void TNuraEngine::StoreAssignedValue(const std::string& target, std::string value) {
   const std::string kind = resultKind_;
   if (AssignTableElement(target, value)) return;
   NodePtr node = FindAssignTarget(target);
-  if (!node) node = b.AddVariable(target, "", "");
+  if (!node) node = base_->AddVariable(target, "", "");
   StoreValue(*node, value, kind);
 }
 

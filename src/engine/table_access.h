@@ -7,12 +7,16 @@
 
 namespace nura {
 
+class THashNode;
+
 // Replaces row `row` (column < 0) or the cell `row`,`column` of the CSV
 // text `table` by `value`.
 using TableCellWriter = void (*)(std::string& table, int row, int column, const std::string& value);
 // Row `row` (column < 0: its only cell when it has one, else the row's
-// text) or the cell `row`,`column` of `table`; empty out of range.
-using TableCellReader = std::string (*)(const std::string& table, int row, int column);
+// text) or the cell `row`,`column` of the value of `variable`; empty out
+// of range. The reader may keep the text's parsed form beside it
+// (THashNode::KeepTextForm).
+using TableCellReader = std::string (*)(const THashNode& variable, int row, int column);
 
 void SetTableAccess(TableCellWriter writer, TableCellReader reader);
 TableCellWriter GetTableCellWriter();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/kept_number.h"
+#include "engine/kept_value.h"
 #include "engine/name_index.h"
 
 namespace nura {
@@ -72,6 +73,12 @@ struct TWordExtras {
 // rest waits in TWordExtras. The annotation (the kind letter of a variable,
 // a description or a label's file name) is one letter in the node when it
 // is one.
+//
+// Beside its text a word keeps one form of it (kept_value.h): its whole
+// number or fraction, or its parsed form (TTextForm). A number may also be
+// kept before its text is written: the text is then the number's general
+// format, made when it is first read (Value). Every change of the text
+// drops what was kept for it.
 class THashNode {
  public:
   std::string name;
@@ -79,9 +86,9 @@ class THashNode {
  private:
   // Ahead of the fields below, so that the node keeps its size.
   mutable std::string value_;
-  // The number `value_` reads as, kept while `value_` stays as it was, or
-  // the number whose text `value_` is still to become.
-  mutable TKeptNumber kept_;
+  // The kept form: a whole number (its bits), a fraction (TKeptFraction's
+  // bits) or the text form (an owned pointer), by keptKind_.
+  mutable uint64_t kept_ = 0;
 
  public:
   int32_t id = 0;          // dispatch id, declaration level or object id
@@ -91,69 +98,112 @@ class THashNode {
   THashNode() = default;
   THashNode(std::string name, bool isProtected, uint8_t kind, int32_t id,
             std::string annotation, std::string value, std::string pattern);
-  THashNode(const THashNode& other) : name(other.name) {
-    Assign(other);
-    kept_ = other.kept_;
+  THashNode(const THashNode& other) : name(other.name) { Assign(other); }
+  THashNode(THashNode&& other) noexcept { MoveFrom(other); }
+  THashNode& operator=(THashNode&& other) noexcept {
+    if (&other != this) {
+      BeforeTextChange();
+      DropKept();
+      MoveFrom(other);
+    }
+    return *this;
   }
-  THashNode(THashNode&&) = default;
-  THashNode& operator=(THashNode&&) = default;
+  ~THashNode() { DropKept(); }
   static std::unique_ptr<THashNode> CreateVariable(std::string name, bool isProtected,
                                                    int32_t id, std::string value);
-  // Copies every field except the name (and the kept number).
+  // Copies every field except the name, and the kept number.
   void Assign(const THashNode& other);
 
-  // The value of a variable; "ハッシュ" for a hash. A whole number written
-  // by SetWhole waits as its number until its text is asked for here.
+  // The value of a variable; "ハッシュ" for a hash. A number kept before
+  // its text waits as its number until its text is asked for here.
   const std::string& Value() const {
-    if (kept_.Pending()) WritePendingDigits();
+    if (KeptBeforeText()) WritePendingText();
     return value_;
   }
   // The text to change in place.
   std::string& MutableValue() {
-    if (kept_.Pending()) WritePendingDigits();
+    BeforeTextChange();
+    if (KeptBeforeText()) WritePendingText();
+    DropKept();
     return value_;
   }
   // The text to write over whole: a number waiting for its text is
   // dropped.
   std::string& ValueToReplace() {
-    kept_ = TKeptNumber();
+    BeforeTextChange();
+    DropKept();
     return value_;
   }
   void SetValue(std::string_view text) { ValueToReplace().assign(text); }
   void SetValue(std::string&& text) { ValueToReplace() = std::move(text); }
   void SetValue(const char* text) { SetValue(std::string_view(text)); }
-  // The value becomes the general format of `whole`, which must fit
+  // The value becomes the digits of `whole`, which must fit
   // (TKeptNumber::FitsPending: at most 16 digits with its sign). Counting
   // up by one mostly changes the last digit in place; other numbers are
   // kept, their text made when it is read.
   void SetWhole(int64_t whole) {
-    if (kept_.Pending()) {
-      kept_.KeepPending(whole);
+    BeforeTextChange();
+    if (keptKind_ == TKept::kWholePending) {
+      kept_ = static_cast<uint64_t>(whole);
       return;
     }
     SetWholeOverText(whole);
   }
+  // The value becomes the general format of the finite `value`, kept as
+  // its number (the fraction as the text rounds it) where reading the text
+  // would give that number back exactly.
+  void SetNumber(long double value);
   // The whole number the value reads as: one written by SetWhole, or a
   // text in the general format of a whole number (no leading zero, at most
   // 15 digits); false for any other text.
   bool ReadWhole(int64_t& whole) const {
-    if (kept_.Pending()) {
-      whole = kept_.PendingNumber();
+    if (keptKind_ == TKept::kWhole || keptKind_ == TKept::kWholePending) {
+      whole = static_cast<int64_t>(kept_);
       return true;
     }
-    return ReadWholeText(whole);
+    return keptKind_ != TKept::kFraction && keptKind_ != TKept::kFractionPending && ReadWholeText(whole);
   }
-  // The number kept for the value's text, to hand on with a copy of the
-  // text (KeepNumber).
-  const TKeptNumber& KeptNumber() const {
-    if (kept_.Pending()) WritePendingDigits();
-    return kept_;
+  // The number the value's text reads as when the text is that number's
+  // general format, without reading the text: a kept fraction or a kept
+  // whole number of at most 15 digits. False when the text must be read.
+  bool ReadGeneralNumber(long double& number) const;
+  // The number the text reads as (TextNumberValue), and whether the text
+  // is that number's general format; such a number is kept for the next
+  // reading.
+  long double ReadNumber(bool& general) const;
+  // The kept whole number with its text, to hand on with a copy of the
+  // text (KeepNumber); it counts only for that text.
+  TKeptNumber KeptNumber() const;
+  // Keeps the number of `kept` when it was kept for this very text.
+  void KeepNumber(const TKeptNumber& kept);
+  // The parsed form of the text kept beside it, nil when none is; it
+  // lives until the text changes or another form is kept.
+  TTextForm* KeptTextForm() const {
+    return keptKind_ == TKept::kTextForm ? reinterpret_cast<TTextForm*>(kept_) : nullptr;
   }
-  // Keeps `kept` beside the value: it counts only if kept for this text.
-  void KeepNumber(const TKeptNumber& kept) {
-    if (kept_.Pending()) WritePendingDigits();
-    kept_ = kept;
-  }
+  void KeepTextForm(std::unique_ptr<TTextForm> form) const;
+
+  // While it lives, the text a word had when it was made stays at hand:
+  // the first change of the word's text saves it first. Code that reads a
+  // word's text and may run code before it is done with it (a call that
+  // assigns the word) tells so by TextBefore.
+  class TChangeWatch {
+   public:
+    explicit TChangeWatch(const THashNode& node) : node_(node), outer_(watches_) { watches_ = this; }
+    ~TChangeWatch() { watches_ = outer_; }
+    TChangeWatch(const TChangeWatch&) = delete;
+    TChangeWatch& operator=(const TChangeWatch&) = delete;
+    // Whether the text changed meanwhile; its text before, when it did.
+    bool Changed() const { return changed_; }
+    const std::string& TextBefore() const { return before_; }
+
+   private:
+    friend class THashNode;
+    const THashNode& node_;
+    TChangeWatch* const outer_;
+    bool changed_ = false;
+    std::string before_;
+  };
 
   // The fields below are read through references that stay valid while the
   // node lives. A reference follows later changes of its field once the
@@ -183,6 +233,9 @@ class THashNode {
   void SetAddress(void* address);
 
  private:
+  // What kept_ holds. The kinds kept before the text is written come last.
+  enum class TKept : uint8_t { kNone, kWhole, kFraction, kTextForm, kWholePending, kFractionPending };
+  bool KeptBeforeText() const { return keptKind_ >= TKept::kWholePending; }
   // letter_: the annotation's one letter, NUL for none, or this mark for
   // an annotation kept in the extras.
   static constexpr char kLetterInExtras = '\xff';
@@ -199,18 +252,36 @@ class THashNode {
   TWordExtras& MutableExtras();
   static const TWordExtras& NoExtras();
 
-  void WritePendingDigits() const;
+  void WritePendingText() const;
+  // Saves the text for the watches on this word ahead of a change.
+  void BeforeTextChange() const {
+    if (watches_) SaveForWatches();
+  }
+  void SaveForWatches() const;
+  // The watches alive, the newest first (the interpreter runs on one
+  // thread).
+  static inline TChangeWatch* watches_ = nullptr;
+  // Forgets the kept form (a number kept before its text with it).
+  void DropKept() const {
+    if (keptKind_ != TKept::kNone) DropKeptForm();
+  }
+  void DropKeptForm() const;
+  void MoveFrom(THashNode& other) noexcept;
   bool ReadWholeText(int64_t& whole) const;
+  // Keeps `number`, read from the text, when the text is its general
+  // format as a fraction.
+  bool KeepFractionRead(long double number) const;
   // SetWhole over a written text: mostly its last digit alone changes.
   void SetWholeOverText(int64_t whole);
 
   char letter_ = '\0';  // in the padding after the public fields
+  mutable TKept keptKind_ = TKept::kNone;
   std::unique_ptr<TWordExtras> extras_;
 };
 
-// With its reference count (std::make_shared) a node takes 120 bytes where
-// std::string takes 32, one heap block of 128.
-static_assert(sizeof(void*) != 8 || sizeof(std::string) != 32 || sizeof(THashNode) <= 104);
+// With its reference count (std::make_shared) a node takes 104 bytes where
+// std::string takes 32, one heap block of 112.
+static_assert(sizeof(void*) != 8 || sizeof(std::string) != 32 || sizeof(THashNode) <= 88);
 
 using NodePtr = std::shared_ptr<THashNode>;
 

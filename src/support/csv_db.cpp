@@ -358,17 +358,41 @@ std::string TCsvDbBase::GetCsvText() const {
   return out;
 }
 
-void TCsvDbBase::SetCsvText(std::string_view text) {
-  Clear();
+namespace {
+
+// Walks the rows of a CSV text as the reader reads them: `readRow(p)`
+// reads the row that starts at `p` and leaves `p` at its line end.
+template <class ReadRow>
+void WalkCsvRows(std::string_view text, ReadRow&& readRow) {
   size_t p = 0;
   const size_t n = text.size();
   while (p < n) {
-    auto row = std::make_unique<TCsvCells>();
-    row->ParseLine(text, p);
-    rows_.push_back(std::move(row));
+    readRow(p);
     if (p < n && (text[p] == '\r' || text[p] == ',')) ++p;
     if (p < n && text[p] == '\n') ++p;
   }
+}
+
+}  // namespace
+
+void TCsvDbBase::SetCsvText(std::string_view text) {
+  Clear();
+  WalkCsvRows(text, [&](size_t& p) {
+    auto row = std::make_unique<TCsvCells>();
+    row->ParseLine(text, p);
+    rows_.push_back(std::move(row));
+  });
+}
+
+std::vector<size_t> CsvRowStarts(std::string_view text) {
+  std::vector<size_t> starts;
+  TCsvCells scratch;
+  WalkCsvRows(text, [&](size_t& p) {
+    starts.push_back(p);
+    scratch.Clear();
+    scratch.ParseLine(text, p);
+  });
+  return starts;
 }
 
 int TCsvDbBase::FieldIndex(std::string_view name) const {

@@ -159,6 +159,10 @@ class TCsvDbBase {
 // The table type used everywhere.
 class TCsvDb : public TCsvDbBase {};
 
+// Where each row of the CSV text begins, as SetCsvText reads its rows
+// (TCsvCells::ParseLine reads one from there).
+std::vector<size_t> CsvRowStarts(std::string_view text);
+
 // A cell that the date sort cannot read as a date.
 class EConvertDate : public std::runtime_error {
  public:

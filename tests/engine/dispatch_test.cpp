@@ -261,8 +261,8 @@ TEST_F(DispatchTest, FontText) {
 namespace nura {
 namespace {
 
-std::string FakeTable(const std::string& table, int row, int column) {
-  return table + ":" + std::to_string(row) + ":" + std::to_string(column);
+std::string FakeTable(const THashNode& table, int row, int column) {
+  return table.Value() + ":" + std::to_string(row) + ":" + std::to_string(column);
 }
 
 TEST_F(DispatchTest, HashSignReadsTablesAndHashes) {
