@@ -124,8 +124,16 @@ bool PrepareStartRun(TNuraEngine& engine, const std::string& source) {
 void RunStartProgram(TNuraEngine& engine) {
   try {
     engine.Run();
+  } catch (const EOutputError& e) {
+    // Standard output is gone: the error is said where errors go.
+    Dialogs().ShowErrorDialog(std::string(e.what()) + "\r\n");
   } catch (const std::exception& e) {
-    if (ErrorLog().empty()) Dialogs().ShowMessage(SJ("システムエラー:") + e.what(), "");
+    if (!ErrorLog().empty()) return;
+    try {
+      Dialogs().ShowMessage(SJ("システムエラー:") + e.what(), "");
+    } catch (const EOutputError&) {
+      // The run has failed already; nothing is left to say it on.
+    }
   }
 }
 
