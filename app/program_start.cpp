@@ -1,5 +1,6 @@
 #include "app/program_start.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "archive/self_extractor.h"
 #include "engine/command_line.h"
 #include "engine/filemix.h"
+#include "engine/script_files.h"
 #include "engine/vocabulary.h"
+#include "platform/file_io.h"
 #include "platform/native_path.h"
 #include "platform/program_module.h"
 #include "platform/sjis.h"
@@ -22,6 +25,7 @@ constexpr char kUsage[] =
     "スクリプト (Shift-JIS または UTF-8 の .nrs ファイル) を実行します。スクリプトを\n"
     "省略すると、プログラムと同じ名前の .nrs がプログラムの横にあればそれを実行します。\n"
     "スクリプトより後の引数は \"コマンドライン引数\" でスクリプトに渡ります。\n"
+    "スクリプトを - とすると、標準入力から読みます。\n"
     "\n"
     "  -debug                  注意もエラーダイアログで知らせる\n"
     "  -linestop               一行ごとにデバッガを開く\n"
@@ -32,10 +36,31 @@ constexpr char kUsage[] =
     "  -h, --help              この説明を表示する\n"
     "  --version               版を表示する\n";
 
-std::vector<std::string> SjisArguments(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToSjis(argv[i]));
-  return args;
+// The command line as the script sees it: the arguments as typed, and the
+// names among them (the script, the files of the switches) as paths;
+// characters that Shift-JIS cannot hold take the name escapes in both.
+void ParseCommandLine(TCommandLine& commandLine, int argc, char** argv) {
+  std::vector<std::string> texts, paths;
+  for (int i = 1; i < argc; ++i) {
+    texts.push_back(NativeArgumentToScript(argv[i]));
+    paths.push_back(NativePathToScript(argv[i]));
+  }
+  commandLine.Parse(texts, paths);
+}
+
+// No script to run: neither one named, nor a "-runtime" program, nor the
+// default script beside the program.
+bool NoScript(const TCommandLine& commandLine, const std::string& program) {
+  return commandLine.scriptIndex < 0 && commandLine.runtimeFile.empty() && FindDefaultScript(program).empty();
+}
+
+// Writes `text` whole: 0, or 1 when the stream cannot take it (standard
+// output's failure is said on standard error).
+int PrintedTo(std::FILE* stream, const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0) return 0;
+  if (stream == stdout) std::fprintf(stderr, "標準出力に書き込めません。(%s)\n", SystemErrorText(errno).c_str());
+  return 1;
 }
 
 }  // namespace
@@ -47,14 +72,14 @@ std::optional<int> SettleProgram(int argc, char** argv) {
     return std::nullopt;
   }
   TCommandLine commandLine;
-  commandLine.Parse(SjisArguments(argc, argv));
-  if (commandLine.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  ParseCommandLine(commandLine, argc, argv);
+  if (commandLine.help) return PrintedTo(stdout, kUsage);
   if (commandLine.version) {
-    std::printf("nurasera %s (%s)\n", ProgramVersionText().c_str(), ProgramLastUpdateText().c_str());
-    return 0;
+    return PrintedTo(stdout, "nurasera " + ProgramVersionText() + " (" + ProgramLastUpdateText() + ")\n");
+  }
+  if (NoScript(commandLine, program)) {
+    PrintedTo(stderr, kUsage);
+    return 2;
   }
   return std::nullopt;
 }
@@ -62,7 +87,7 @@ std::optional<int> SettleProgram(int argc, char** argv) {
 std::optional<int> StartProgram(int argc, char** argv) {
   TCommandLine& commandLine = ProgramCommandLine();
   commandLine.programPath = ProgramFilePath();
-  commandLine.Parse(SjisArguments(argc, argv));
+  ParseCommandLine(commandLine, argc, argv);
   int extracted = 0;
   if (RunCarriedSelfExtractor(commandLine.programPath, std::vector<std::string>(argv + 1, argv + argc),
                               extracted))

@@ -10,6 +10,8 @@ class TNuraEngine;
 }
 
 extern "C" {
+// True when the X display that Qt will open can be reached.
+bool NuraDisplayOpens();
 // The whole program in a window; the exit status.
 int NuraWindowMain(int argc, char** argv);
 // Console mode: makes the application and the main window, which takes
@@ -25,6 +27,7 @@ int NuraWindowLoop(bool closed);
 namespace nura {
 
 inline constexpr char kWindowModule[] = "window";
+using TDisplayOpens = bool (*)();
 using TWindowMain = int (*)(int, char**);
 using TTakeOverRun = void (*)(TNuraEngine*, bool, int*, char**);
 using TWindowLoop = int (*)(bool);

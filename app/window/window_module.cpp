@@ -17,6 +17,7 @@
 #include "net/local_link.h"
 #include "platform/gui/font_config.h"
 #include "platform/gui/qt_window_system.h"
+#include "platform/gui/x_display.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void LinkEditor(nura::TfrmNura& window) {
 }
 
 }  // namespace
+
+extern "C" bool NuraDisplayOpens() { return nura::XDisplayOpens(); }
 
 extern "C" int NuraWindowMain(int argc, char** argv) {
   PrepareApplication();

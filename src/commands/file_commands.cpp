@@ -67,11 +67,10 @@ std::string LocateSource(TNuraEngine& engine, const std::string& name) {
   return packed.empty() ? ResolveFilePath(engine, name) : packed;
 }
 
-// Devices and pipes are refused: reading one may never end.
-bool ReadRegularFile(const std::string& path, std::string& text) {
-  std::error_code ec;
-  if (!fs::is_regular_file(ScriptPathToNative(path), ec)) return false;
-  return ReadWholeFile(path, text);
+// A file, or a stream (a pipe, standard input, a terminal) to its end;
+// other devices are refused, since reading one may never end.
+bool ReadNamedFile(const std::string& path, std::string& text) {
+  return ReadNamedInput(ScriptPathToNative(path), text) == 0;
 }
 
 // 読む, 開く: the whole file into a variable.
@@ -82,7 +81,7 @@ void ReadFile(TNuraEngine& engine, CommandId) {
   std::string text;
   if (name == ClipboardWord()) {
     text = GetClipboardText();
-  } else if (!ReadRegularFile(LocateSource(engine, name), text)) {
+  } else if (!ReadNamedFile(LocateSource(engine, name), text)) {
     RaiseFileError(engine, name);
   }
   StoreReadText(engine, node, text);

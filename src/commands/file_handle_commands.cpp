@@ -15,6 +15,7 @@
 #include "support/number_functions.h"
 #include "commands/stream_state.h"
 #include "engine/errors.h"
+#include "platform/native_file.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
 
@@ -89,9 +90,13 @@ void OpenHandle(TNuraEngine& engine, bool detailed) {
   if (node->isProtected || node->kind != kWordVariable)
     RaiseScriptError(engine, "\"" + node->name + SJ("\"は、読取専用です。"));
   const std::string path = AbsoluteScriptPath(file);
-  if (ConfirmFileOperation(engine, path, SJ("ファイル\"") + file + SJ("\"を操作しようとしています。よろしいですか？")) != 0)
-    return;
   const std::string native = ScriptPathToNative(path);
+  // A stream (a pipe, standard input or output, a terminal) is no file that
+  // the handle could change: it opens without the confirmation, which on a
+  // terminal would read its answer from the very input the script reads.
+  if (!IsNamedStream(native) &&
+      ConfirmFileOperation(engine, path, SJ("ファイル\"") + file + SJ("\"を操作しようとしています。よろしいですか？")) != 0)
+    return;
   std::error_code ec;
   if (!detailed && !std::filesystem::exists(native, ec)) std::ofstream(native, std::ios::binary);
   auto stream = std::make_unique<TTextFileStream>(native, mode);

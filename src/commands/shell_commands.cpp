@@ -1,6 +1,7 @@
 #include "commands/shell_commands.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "engine/command_api.h"
 #include "engine/command_line.h"
@@ -80,6 +81,23 @@ TLaunchPlan PlanScript(TNuraEngine& engine, const std::string& script,
 }
 
 TLaunchPlan Opener(const std::string& target) { return {"xdg-open", {target}}; }
+
+// A script whose path holds blanks, written without quotes: the text up to
+// the first ".nrs" that ends a word and names an existing file, and the
+// rest as its parameters.
+std::optional<TLaunchText> SplitAtScript(TNuraEngine& engine, const std::string& text) {
+  static constexpr std::string_view kExtension = ".nrs";
+  for (size_t i = 0; i < text.size(); i += SjisCharLength(text, i)) {
+    const size_t end = i + kExtension.size();
+    if (text[i] != '.' || end > text.size() || (end < text.size() && text[end] != ' ')) continue;
+    if (ToLowerCase(text.substr(i, kExtension.size())) != kExtension) continue;
+    const std::string script = text.substr(0, end);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(ScriptPathToNative(ResolveFilePath(engine, script)), ec))
+      return TLaunchText{script, TrimText(text.substr(end))};
+  }
+  return std::nullopt;
+}
 
 // "起動" (command text): a program, document, URL or script.
 void CmdLaunch(TNuraEngine& engine, CommandId) {
@@ -164,7 +182,8 @@ TLaunchPlan PlanLaunch(TNuraEngine& engine, const std::string& text) {
   std::string launched = text;
   const std::string extracted = ExtractPackedFile(engine, text);
   if (!extracted.empty()) launched = extracted;
-  const TLaunchText parts = SplitLaunchText(launched);
+  TLaunchText parts = SplitLaunchText(launched);
+  if (!IsScriptName(Unquoted(parts.program))) parts = SplitAtScript(engine, launched).value_or(parts);
   const std::string program = Unquoted(parts.program);
   if (IsScriptName(program)) return PlanScript(engine, program, parts.parameters, !extracted.empty());
 

@@ -26,8 +26,8 @@ TLaunchText SplitLaunchText(const std::string& text);
 std::vector<std::string> SplitArguments(const std::string& text);
 
 // What to start for a launch text: a program (native path or a name on
-// PATH) and its arguments (UTF-8). Scripts (".nrs", also in quotes) run in
-// this program; documents, folders and URLs go to the desktop's opener.
+// PATH) and its arguments (UTF-8). Scripts (".nrs", also in quotes, or an
+// existing one whose path holds blanks without them) run in this program; documents, folders and URLs go to the desktop's opener.
 // A script taken from the program's container gets a copy of the
 // container, made here, that the started program deletes when it ends.
 struct TLaunchPlan {

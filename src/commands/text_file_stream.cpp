@@ -24,9 +24,9 @@ std::optional<TFileAccess> AccessOf(uint32_t mode) {
 }  // namespace
 
 TTextFileStream::TTextFileStream(const std::string& nativePath, uint32_t mode) : path_(nativePath) {
-  // Only regular files: a pipe or device could block a read forever.
+  // No device that could be read for ever: files and streams alone.
   const std::optional<TFileAccess> access = AccessOf(mode);
-  if (!access || !file_.Open(nativePath, *access)) {
+  if (!access || !file_.OpenNamed(nativePath, *access)) {
     throw EStreamError(SJ("ファイル\"") + NativePathToScript(nativePath) + SJ("\"を開けません。"));
   }
 }
@@ -132,6 +132,8 @@ int64_t TTextFileStream::Size() {
 }
 
 int64_t TTextFileStream::Position() {
+  // A stream's position is what was taken of it.
+  if (file_.IsStream()) return filePos_ - static_cast<int64_t>(endPos_ - readPos_);
   // A buffer with unread bytes always comes with a logical position.
   return logicalPos_ != 0 ? logicalPos_ : filePos_;
 }
@@ -139,10 +141,16 @@ int64_t TTextFileStream::Position() {
 bool TTextFileStream::Eof() {
   // Unread bytes in the buffer lie before the end: no system call.
   if (readPos_ < endPos_) return false;
+  if (file_.IsStream()) return !Fill();
   return Position() >= Size();
 }
 
 void TTextFileStream::Write(const std::string& bytes) {
+  if (file_.IsStream()) {
+    size_t done = 0;
+    if (!file_.Write(bytes.data(), bytes.size(), done)) Fail("ストリーム書き込みエラー");
+    return;
+  }
   const int64_t pos = Position();
   DropBuffer();
   SeekRaw(pos, TSeekOrigin::Begin);
@@ -154,7 +162,23 @@ void TTextFileStream::Write(const std::string& bytes) {
 
 void TTextFileStream::WriteLine(const std::string& text) { Write(text + "\r\n"); }
 
+std::string TTextFileStream::ReadFromStream(size_t count) {
+  const size_t buffered = std::min(count, endPos_ - readPos_);
+  std::string bytes(buffer_ + readPos_, buffered);
+  readPos_ += buffered;
+  char chunk[kBufferSize];
+  while (bytes.size() < count) {
+    const int64_t n = file_.Read(chunk, std::min(count - bytes.size(), sizeof chunk));
+    if (n < 0) Fail("ストリーム読み込みエラー");
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+    filePos_ += n;
+  }
+  return bytes;
+}
+
 std::string TTextFileStream::Read(size_t count) {
+  if (file_.IsStream()) return ReadFromStream(count);
   const int64_t pos = Position();
   DropBuffer();
   SeekRaw(pos, TSeekOrigin::Begin);
@@ -171,6 +195,7 @@ std::string TTextFileStream::Read(size_t count) {
 }
 
 int64_t TTextFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  if (file_.IsStream()) Fail("ストリームのシークエラー");
   if (origin == TSeekOrigin::Current) {
     offset += Position();
     origin = TSeekOrigin::Begin;

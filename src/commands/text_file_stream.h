@@ -33,8 +33,11 @@ class TTextFileStream {
  public:
   static constexpr size_t kBufferSize = 4096;
 
-  // Opens `nativePath` with `mode`; EStreamError when it cannot. Only
-  // regular files open: folders, pipes and devices fail like a missing file.
+  // Opens `nativePath` with `mode`; EStreamError when it cannot. A file, or
+  // a stream (a pipe, standard input or output, a terminal: OpenNamedFile
+  // of platform/native_file.h), which is read and written as it comes and
+  // cannot move its position; folders and other devices fail like a
+  // missing file.
   TTextFileStream(const std::string& nativePath, uint32_t mode);
   ~TTextFileStream();
   TTextFileStream(const TTextFileStream&) = delete;
@@ -48,6 +51,7 @@ class TTextFileStream {
     ReadLine(line_);
     return line_;
   }
+  // A stream is at its end when no more bytes come (it waits for them).
   bool Eof();
   // Writes `text` and CR LF at the logical position.
   void WriteLine(const std::string& text);
@@ -70,6 +74,8 @@ class TTextFileStream {
   // the buffer's end.
   size_t LineEndFrom(size_t from) const;
   void DropBuffer();
+  // A stream's raw read: the buffer's unread bytes first, then the file.
+  std::string ReadFromStream(size_t count);
   int64_t SeekRaw(int64_t offset, TSeekOrigin origin);
   [[noreturn]] void Fail(const char* what);
 

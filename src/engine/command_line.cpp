@@ -12,17 +12,18 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-void TCommandLine::Parse(const std::vector<std::string>& arguments) {
+void TCommandLine::Parse(const std::vector<std::string>& arguments, const std::vector<std::string>& pathForms) {
   args = arguments;
   scriptIndex = -1;
   scriptName.clear();
   runFirst = !args.empty() && Lower(args[0]) == "-run";
+  const auto name = [&](size_t i) { return pathForms.size() == args.size() ? pathForms[i] : args[i]; };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.empty() || a[0] != '-') {
+    if (a.empty() || a[0] != '-' || a == kStandardInputName) {
       if (scriptIndex < 0) {
         scriptIndex = static_cast<int>(i);
-        scriptName = a;
+        scriptName = name(i);
       }
       continue;
     }
@@ -33,9 +34,9 @@ void TCommandLine::Parse(const std::vector<std::string>& arguments) {
     } else if (sw == "-linestop") {
       lineStop = true;
     } else if (sw == "-runtime" && hasValue) {
-      runtimeFile = args[++i];
+      runtimeFile = name(++i);
     } else if ((sw == "-resource" || sw == kOwnedResourceSwitch) && hasValue) {
-      resourceFile = args[++i];
+      resourceFile = name(++i);
       resourceOwned = sw == kOwnedResourceSwitch;
     } else if (sw == "-security" && hasValue) {
       const std::string level = Lower(args[++i]);

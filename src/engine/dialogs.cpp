@@ -1,12 +1,15 @@
 #include "engine/dialogs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
 #include "engine/sjis_text.h"
+#include "platform/file_io.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
+#include "platform/terminal.h"
 
 namespace nura {
 namespace {
@@ -20,7 +23,8 @@ TDialogHost* g_host = nullptr;
 bool g_runFailed = false;
 
 // Writes one message as a UTF-8 line; its CR LF line breaks become the
-// terminal's LF.
+// terminal's LF. Standard output that cannot take it (full, closed) ends
+// the run with EOutputError; standard error is written as far as it goes.
 void WriteLine(std::FILE* to, const std::string& sjis) {
   std::string utf8 = SjisToUtf8(sjis);
   size_t kept = 0;
@@ -29,9 +33,14 @@ void WriteLine(std::FILE* to, const std::string& sjis) {
     utf8[kept++] = utf8[i];
   }
   utf8.resize(kept);
-  std::fwrite(utf8.data(), 1, utf8.size(), to);
-  std::fputc('\n', to);
-  std::fflush(to);
+  utf8 += '\n';
+  errno = 0;
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), to) == utf8.size() && std::fflush(to) == 0;
+  if (written || to != stdout) return;
+  const int error = errno;
+  std::clearerr(to);
+  MarkRunFailed();
+  throw EOutputError(SJ("標準出力に書き込めません。") + "(" + Utf8ToSjis(SystemErrorText(error)) + ")");
 }
 
 // Reads one line of standard input as UTF-8; false at end of input.
@@ -75,6 +84,57 @@ void TConsoleDialogs::ShowMessage(const std::string& text, const std::string&) {
 
 void TConsoleDialogs::ShowWarning(const std::string& text, const std::string&) {
   WriteLine(stdout, text);
+}
+
+std::string TConsoleDialogs::AskConfirmation(const std::string& text, const std::vector<std::string>& buttons) {
+  WriteLine(stderr, PromptWithChoices(text, buttons));
+  std::string answer;
+  if (!ReadLine(answer)) return "";
+  const int chosen = FindChoice(answer, buttons);
+  return chosen < 0 ? std::string() : buttons[chosen];
+}
+
+// How to allow what was refused follows the first refusal of the program.
+void TConsoleDialogs::NoteRefusal(const std::string& reason, const std::string& question) {
+  WriteLine(stderr, reason + SJ("、次の操作を取りやめました: ") + question);
+  if (refusalExplained_) return;
+  refusalExplained_ = true;
+  WriteLine(stderr, SJ("許可するには、-security low を付けて起動するか、スクリプトのフォルダの security.ini で"
+                       "水準を low にしてください。"));
+}
+
+std::string ConsoleProgressLine(const std::string& text, int position, int columns) {
+  constexpr int kBarWidth = 20;
+  const int shown = std::clamp(position, 0, 100);
+  const int filled = shown * kBarWidth / 100;
+  std::string bar = " [" + std::string(static_cast<size_t>(filled), '#') +
+                    std::string(static_cast<size_t>(kBarWidth - filled), ' ') + "] ";
+  const std::string percent = std::to_string(shown) + "%";
+  bar += std::string(4 - percent.size(), ' ') + percent;
+  // A Shift-JIS character takes as many columns as it has bytes; the last
+  // column stays free, so that the terminal does not wrap.
+  const size_t room = static_cast<size_t>(std::max(0, columns - 1 - static_cast<int>(bar.size())));
+  size_t cut = 0;
+  while (cut < text.size() && cut + SjisCharLength(text, cut) <= room) cut += SjisCharLength(text, cut);
+  return text.substr(0, cut) + bar;
+}
+
+void TConsoleDialogs::ShowProgress(const std::string& text, int position, std::function<void()>) {
+  if (!StandardErrorIsTerminal()) return;
+  const std::string line = ConsoleProgressLine(text, position, StandardErrorColumns());
+  if (line == progressLine_) return;
+  progressLine_ = line;
+  // Back to the line's start, the line, and the rest of the old one erased.
+  const std::string utf8 = "\r" + SjisToUtf8(line) + "\x1b[K";
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
+}
+
+void TConsoleDialogs::HideProgress() {
+  if (progressLine_.empty()) return;
+  progressLine_.clear();
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 bool TConsoleDialogs::AskYesNo(const std::string& text, const std::string&) {
@@ -246,6 +306,13 @@ ErrorChoice TConsoleDialogs::ShowErrorDialog(const std::string& log) {
   WriteLine(stderr, text);
   MarkRunFailed();
   return ErrorChoice::End;
+}
+
+void ShowStartupError(const std::string& text, const std::string& warningCaption) {
+  WriteLine(stderr, text);
+  if (g_host && warningCaption.empty()) g_host->ShowMessage(text, "");
+  if (g_host && !warningCaption.empty()) g_host->ShowWarning(text, warningCaption);
+  MarkRunFailed();
 }
 
 void MarkRunFailed() { g_runFailed = true; }

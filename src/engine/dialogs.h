@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,18 @@ class TDialogHost {
     (void)text; (void)position; (void)onStop;
   }
   virtual void HideProgress() {}
+  // The security confirmation's question, a button choice; the text of the
+  // chosen button, empty when cancelled.
+  virtual std::string AskConfirmation(const std::string& text, const std::vector<std::string>& buttons) {
+    return AskButtons(text, "", buttons);
+  }
+  // A file operation that the security confirmation refused: `reason` why
+  // and the confirmation's `question` naming it. Only the terminal says it:
+  // in a window the user answered the question, and a script ends a refused
+  // command silently.
+  virtual void NoteRefusal(const std::string& reason, const std::string& question) {
+    (void)reason; (void)question;
+  }
 };
 
 // The terminal implementation: messages to standard output as UTF-8 lines,
@@ -157,6 +170,31 @@ class TConsoleDialogs : public TDialogHost {
   bool SelectFolder(const std::string& folder, std::string& chosen) override;
   bool SelectColour(int32_t& colour) override;
   bool SelectFont(TFontChoice& font) override;
+  // On standard error when it is a terminal: the text and a bar on one
+  // line, drawn again as they change; the line stays when it is hidden.
+  void ShowProgress(const std::string& text, int position, std::function<void()> onStop) override;
+  void HideProgress() override;
+  // Asked on standard error (standard output is the script's), read from
+  // standard input.
+  std::string AskConfirmation(const std::string& text, const std::vector<std::string>& buttons) override;
+  // On standard error; the first time with the ways to allow it.
+  void NoteRefusal(const std::string& reason, const std::string& question) override;
+
+ private:
+  std::string progressLine_;  // the progress line on the terminal, empty when none
+  bool refusalExplained_ = false;
+};
+
+// The progress line on a terminal `columns` wide: the text (cut at a
+// character, a two-byte character two columns) and a bar with the
+// percentage, "text [#####     ]  50%".
+std::string ConsoleProgressLine(const std::string& text, int position, int columns);
+
+// Standard output could not be written (full, closed): the run ends with
+// this error.
+class EOutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Dialogs for runs with nobody to ask (fuzz targets, benchmarks): nothing
@@ -179,6 +217,12 @@ class TSilentDialogs : public TDialogHost {
 
   ErrorChoice errorChoice;
 };
+
+// A start-up failure (the start script or program cannot be read): said on
+// standard error and, when the dialogs are not the terminal's, shown in a
+// message box too (a warning box when `warningCaption` is given); the run
+// has failed.
+void ShowStartupError(const std::string& text, const std::string& warningCaption = "");
 
 // Marks the run as failed: the program then ends with exit status 1, with
 // a display or without. The error dialog answered with "end" marks it; so

@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "engine/packed_program.h"
 #include "engine/script_files.h"
+#include "platform/file_io.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
 
@@ -26,27 +27,46 @@ bool LoadRuntimeProgram(TNuraEngine& engine, const std::string& file, std::strin
   }
   if (!loaded) {
     engine.Base().SetScriptFile("", "");
-    Dialogs().ShowWarning(SJ("指定されたプログラムファイルは壊れています。"),
-                          SJ("プログラムの実行エラー"));
+    ShowStartupError(SJ("指定されたプログラムファイルは壊れています。"), SJ("プログラムの実行エラー"));
   }
   return loaded;
 }
 
+// A first line "#!..." (a script run as a program) is emptied; its line
+// end stays, so lines keep their numbers.
+void DropInterpreterLine(std::string& text) {
+  if (text.rfind("#!", 0) != 0) return;
+  text.erase(0, text.find_first_of("\r\n"));
+}
+
+// The start script's bytes: standard input for "-", else the file, which
+// may also be a stream (a pipe, a terminal). False with the message to
+// show, the system's reason appended.
+bool ReadStartScript(const std::string& name, std::string& bytes, bool& stream, std::string& error) {
+  stream = name == kStandardInputName;
+  const int failure =
+      stream ? ReadStandardInput(bytes) : ReadNamedInput(ScriptPathToNative(name), bytes, &stream);
+  if (failure == 0) return true;
+  error = SJ("起動ファイル「") + name + SJ("」が読込めません。") + "(" + Utf8ToSjis(SystemErrorText(failure)) + ")";
+  return false;
+}
+
 // A script file: read, then its folder becomes the current folder and the
-// base folder.
+// base folder. A script read as a stream has no folder of its own: the
+// current folder stays, and its path is its name alone.
 bool LoadScriptFile(TNuraEngine& engine, const std::string& name, std::string& source) {
   std::string text, error;
-  if (!ReadScriptFile(name, name, text, error)) {
-    if (error.empty()) error = SJ("起動ファイル「") + name + SJ("」が読込めません。");
-    Dialogs().ShowMessage(error, "");
-    MarkRunFailed();
+  bool stream = false;
+  if (!ReadStartScript(name, text, stream, error) || !ScriptTextFromFile(text, name, error)) {
+    ShowStartupError(error);
     return false;
   }
+  DropInterpreterLine(text);
   TNuraBase& base = engine.Base();
   source = std::move(text);
-  base.SetScriptFile(name, name);
+  base.SetScriptFile(name, stream ? SjisFileName(name) : name);
   const std::string folder = FolderOfScriptPath(name);
-  if (!folder.empty()) {
+  if (!stream && !folder.empty()) {
     std::error_code ec;
     std::filesystem::current_path(ScriptPathToNative(folder), ec);
   }
@@ -104,8 +124,16 @@ bool PrepareStartRun(TNuraEngine& engine, const std::string& source) {
 void RunStartProgram(TNuraEngine& engine) {
   try {
     engine.Run();
+  } catch (const EOutputError& e) {
+    // Standard output is gone: the error is said where errors go.
+    Dialogs().ShowErrorDialog(std::string(e.what()) + "\r\n");
   } catch (const std::exception& e) {
-    if (ErrorLog().empty()) Dialogs().ShowMessage(SJ("システムエラー:") + e.what(), "");
+    if (!ErrorLog().empty()) return;
+    try {
+      Dialogs().ShowMessage(SJ("システムエラー:") + e.what(), "");
+    } catch (const EOutputError&) {
+      // The run has failed already; nothing is left to say it on.
+    }
   }
 }
 

@@ -106,6 +106,9 @@ void TNuraEngine::RunLoop() {
         // A number out of its range is an error of the statement, with its
         // file and line, as the script's other errors are.
         RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
+      } catch (const EOutputError& e) {
+        // So is standard output that cannot be written.
+        RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
       } catch (const EInvalidOp& e) {
         if (!TrimText(ErrorLog()).empty()) ErrorLog() += "\r\n";
         ErrorLog() += FormatErrorMessage(SJ("プログラムで不正な操作がありました。"));

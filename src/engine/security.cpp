@@ -91,20 +91,27 @@ int ConfirmFileOperation(TSecurityContext& context, std::string_view path, std::
                           SJ("セキュリティの警告"));
     return kRefused;
   }
+  static const std::string yes = SJ("はい"), no = SJ("いいえ"), allYes = SJ("全てはい"),
+                           allNo = SJ("全ていいえ");
+  const std::string question(message);
+  // Refused: the terminal says why (the script ends the command silently).
+  const auto refuse = [&](const std::string& reason) {
+    Dialogs().NoteRefusal(reason, question);
+    return kRefused;
+  };
   // "全ていいえ" refuses and "全てはい" allows for the rest of the run, even
   // though the file is read again; only a high level from the file overrides.
-  if (context.answer == TSecurityAnswer::AllNo) return kRefused;
+  if (context.answer == TSecurityAnswer::AllNo) return refuse(SJ("「全ていいえ」と答えたので"));
   if (context.answer == TSecurityAnswer::AllYes && context.level != kSecurityHigh)
     context.level = kSecurityLow;
-  if (context.level == kSecurityHigh) return kRefused;
+  if (context.level == kSecurityHigh) return refuse(SJ("セキュリティの水準が high なので"));
 
   const bool inside = path.find('*') == std::string_view::npos && IsInsideFolder(folder, native);
   if (inside || context.level != kSecurityDefault) return kAllowed;
 
-  static const std::string yes = SJ("はい"), no = SJ("いいえ"), allYes = SJ("全てはい"),
-                           allNo = SJ("全ていいえ");
-  const std::string choice = Dialogs().AskButtons(std::string(message), "", {yes, no, allYes, allNo});
-  if (choice.empty() || choice == no) return kRefused;
+  const std::string choice = Dialogs().AskConfirmation(question, {yes, no, allYes, allNo});
+  if (choice.empty()) return refuse(SJ("答えがなかったので"));
+  if (choice == no) return refuse(SJ("「いいえ」と答えたので"));
   if (choice == allYes) {
     context.answer = TSecurityAnswer::AllYes;
     context.level = kSecurityLow;
@@ -113,7 +120,7 @@ int ConfirmFileOperation(TSecurityContext& context, std::string_view path, std::
   if (choice == allNo) {
     context.answer = TSecurityAnswer::AllNo;
     context.level = kSecurityHigh;
-    return kRefused;
+    return refuse(SJ("「全ていいえ」と答えたので"));
   }
   return kAllowed;
 }

@@ -29,6 +29,7 @@ void HttpDownload(TNuraEngine& engine, CommandId) {
   };
   http.waiting.stopped = [&] { return stopped || StopRequested(engine); };
   const bool ok = http.Download(url, ScriptPathToNative(file));
+  if (ok) Dialogs().ShowProgress(stage, 100, onStop);  // the whole body has come
   Dialogs().HideProgress();
   // The reason (the status, a refused connection, a full disk) follows.
   if (!ok) RaiseScriptError(engine, Quoted(url) + SJ("からのダウンロードに失敗。") + Utf8ToSjis(http.LastError()));

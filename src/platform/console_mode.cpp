@@ -26,6 +26,13 @@ void ChooseQtPlatform() {
   if (!hasDisplay && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+bool WillUseXDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform) return std::string(platform).rfind("xcb", 0) == 0;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return !(wayland && *wayland);
+}
+
 void UseConsoleMode() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
 bool WillBeConsoleMode() {

@@ -16,6 +16,11 @@ void ChooseQtPlatform();
 // offscreen platform), whatever display there is.
 void UseConsoleMode();
 
+// Before the application object exists: true when Qt will take the X
+// platform (QT_QPA_PLATFORM names it, or names none and there is no
+// Wayland display), which needs the X server of DISPLAY.
+bool WillUseXDisplay();
+
 // Before the application object exists: true when the chosen platform is
 // offscreen or minimal.
 bool WillBeConsoleMode();

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
 
+#include "platform/native_file.h"
 #include "platform/native_path.h"
 #include "platform/shell.h"
 #include "platform/text_hash.h"
@@ -272,21 +274,49 @@ bool ReadBlocks(int fd, const std::function<bool(std::string_view)>& take) {
 
 }  // namespace
 
-bool ReadNativeFile(const std::string& nativePath, std::string& bytes) {
+namespace {
+
+// Reads the open descriptor to its end into `bytes`: 0, or the reason of
+// the failure (EFBIG past kMaxReadFileBytes), `bytes` then empty.
+int ReadAll(int fd, std::string& bytes) {
   bytes.clear();
-  const int fd = OpenRegularFile(nativePath);
-  if (fd < 0) return false;
   bool tooLarge = false;
   const bool read = ReadBlocks(fd, [&](std::string_view block) {
     tooLarge = bytes.size() + block.size() > kMaxReadFileBytes;
     if (!tooLarge) bytes.append(block);
     return !tooLarge;
   });
-  ::close(fd);
-  if (read && !tooLarge) return true;
-  bytes.clear();
-  return false;
+  const int error = tooLarge ? EFBIG : read ? 0 : errno;
+  if (error != 0) bytes.clear();
+  return error;
 }
+
+}  // namespace
+
+bool ReadNativeFile(const std::string& nativePath, std::string& bytes) {
+  bytes.clear();
+  const int fd = OpenRegularFile(nativePath);
+  if (fd < 0) return false;
+  const int error = ReadAll(fd, bytes);
+  ::close(fd);
+  return error == 0;
+}
+
+int ReadNamedInput(const std::string& nativePath, std::string& bytes, bool* stream) {
+  bytes.clear();
+  bool isStream = false;
+  int error = 0;
+  const int fd = OpenNamedFile(nativePath, TFileAccess::Read, isStream, error);
+  if (stream) *stream = isStream;
+  if (fd < 0) return error;
+  error = ReadAll(fd, bytes);
+  ::close(fd);
+  return error;
+}
+
+int ReadStandardInput(std::string& bytes) { return ReadAll(STDIN_FILENO, bytes); }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
 
 bool ReadNativeFileBlocks(const std::string& nativePath, const std::function<bool(std::string_view)>& take) {
   const int fd = OpenRegularFile(nativePath);

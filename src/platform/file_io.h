@@ -15,6 +15,20 @@ constexpr size_t kMaxReadFileBytes = size_t{1} << 28;
 // (a folder, a device, a FIFO) or holds more than kMaxReadFileBytes.
 bool ReadNativeFile(const std::string& nativePath, std::string& bytes);
 
+// Reads what the user named for reading (a script, a file a script reads):
+// a regular file, or a stream read to its end, as OpenNamedFile
+// (platform/native_file.h) opens them. 0, or the reason of the failure as
+// a system error number (EISDIR a folder, ENODEV a device that is no
+// stream, EFBIG more than kMaxReadFileBytes), `bytes` then empty. `stream`,
+// when given, tells whether it was read as a stream.
+int ReadNamedInput(const std::string& nativePath, std::string& bytes, bool* stream = nullptr);
+// Standard input from where it stands to its end, whatever it is: 0 or the
+// reason, as above.
+int ReadStandardInput(std::string& bytes);
+
+// The system's text for an error number.
+std::string SystemErrorText(int error);
+
 // Reads the file in blocks of 64 KiB, handing each to `take`, which
 // returns false to stop early; false when the file cannot be read or is no
 // regular file.

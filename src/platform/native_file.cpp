@@ -20,7 +20,93 @@ int OpenFlags(TFileAccess access) {
   return O_RDONLY;
 }
 
+bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+// A terminal or the null device: character devices that end or wait for
+// their user. Every other device (zero, random ...) would never end.
+bool IsStreamDevice(int fd, const struct stat& st) {
+  if (!S_ISCHR(st.st_mode)) return false;
+  if (::isatty(fd)) return true;
+  struct stat null {};
+  return ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && null.st_rdev == st.st_rdev;
+}
+
+// A pipe that `st` describes: opened in one direction, waiting for the
+// other end, and only when it is still the pipe that was looked at.
+int OpenNamedPipe(const std::string& nativePath, TFileAccess access, const struct stat& st, int& error) {
+  if (!OwnedByUserOrRoot(st)) {
+    error = EPERM;
+    return -1;
+  }
+  const int flags = (access == TFileAccess::Write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  int fd;
+  do {
+    fd = ::open(nativePath.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    ::close(fd);
+    error = ENODEV;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
+
+int OpenNamedFile(const std::string& nativePath, TFileAccess access, bool& stream, int& error) {
+  stream = false;
+  error = 0;
+  if (nativePath.empty()) {
+    error = ENOENT;
+    return -1;
+  }
+  struct stat st {};
+  if (::stat(nativePath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    const int fd = OpenNamedPipe(nativePath, access, st, error);
+    stream = fd >= 0;
+    return fd;
+  }
+  // O_NONBLOCK keeps the open of a device from waiting; it is cleared once
+  // the file proved to be one that is read.
+  const int fd = ::open(nativePath.c_str(), OpenFlags(access) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(st.st_mode) && !IsStreamDevice(fd, st)) {
+    error = ENODEV;  // also a pipe put in the place of a file after the look
+  } else if (!S_ISREG(st.st_mode) && !OwnedByUserOrRoot(st)) {
+    error = EPERM;
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  } else {
+    stream = !S_ISREG(st.st_mode);
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+bool IsNamedStream(const std::string& nativePath) {
+  struct stat st {};
+  if (::stat(nativePath.c_str(), &st) != 0) return false;
+  if (S_ISFIFO(st.st_mode)) return true;
+  if (!S_ISCHR(st.st_mode)) return false;
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool device = ::fstat(fd, &st) == 0 && IsStreamDevice(fd, st);
+  ::close(fd);
+  return device;
+}
 
 TNativeFile::~TNativeFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -37,6 +123,14 @@ bool TNativeFile::Open(const std::string& nativePath, TFileAccess access) {
     ::close(fd_);
     fd_ = -1;
   }
+  stream_ = false;
+  return fd_ >= 0;
+}
+
+bool TNativeFile::OpenNamed(const std::string& nativePath, TFileAccess access) {
+  if (fd_ >= 0) ::close(fd_);
+  int error = 0;
+  fd_ = OpenNamedFile(nativePath, access, stream_, error);
   return fd_ >= 0;
 }
 
@@ -67,6 +161,7 @@ int64_t TNativeFile::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 int64_t TNativeFile::Size() {
+  if (stream_) return -1;
   struct stat st {};
   return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }

@@ -18,6 +18,20 @@ enum class TFileAccess {
 
 enum class TSeekOrigin { Begin, Current, End };
 
+// Opens a file that the user named, for a command to read or write: a
+// regular file, or a stream that is read and written as it comes (a pipe,
+// named or not, a terminal, the null device) of the user's own or root's.
+// The open of a named pipe waits for its other end; a pipe opened for
+// reading and writing is opened for reading only (holding its writing end
+// too, it would never end). -1 otherwise, with the reason in `error`
+// (errno: ENOENT, EACCES ..., EISDIR a folder, ENODEV a device that is no
+// stream, EPERM another user's pipe). `stream` tells whether it is a stream.
+int OpenNamedFile(const std::string& nativePath, TFileAccess access, bool& stream, int& error);
+
+// True when `nativePath` names what OpenNamedFile opens as a stream (the
+// open checks again).
+bool IsNamedStream(const std::string& nativePath);
+
 class TNativeFile {
  public:
   TNativeFile() = default;
@@ -28,6 +42,10 @@ class TNativeFile {
   // Opens `nativePath`; false when it cannot. Only regular files open: a
   // folder, pipe or device fails like a missing file and never blocks.
   bool Open(const std::string& nativePath, TFileAccess access);
+  // Opens what the user named (OpenNamedFile): also a stream, which has no
+  // size and no position to move to.
+  bool OpenNamed(const std::string& nativePath, TFileAccess access);
+  bool IsStream() const { return stream_; }
   // Up to `count` bytes; 0 at the end of the file, -1 on an error.
   int64_t Read(void* buffer, size_t count);
   // Writes all `count` bytes; false on an error, `written` then telling how
@@ -40,6 +58,7 @@ class TNativeFile {
 
  private:
   int fd_ = -1;
+  bool stream_ = false;
 };
 
 // Creates `nativePath` empty, only when no file of that name exists.

@@ -60,18 +60,24 @@ std::string ScriptPathToNative(std::string_view sjisPath) {
   return path;
 }
 
-std::string NativePathToScript(std::string_view nativePath) {
-  const bool plain = std::none_of(nativePath.begin(), nativePath.end(), [](char c) {
-    return c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+namespace {
+
+// Native text in Shift-JIS: each character that Shift-JIS cannot hold as
+// it is, and each byte that is no UTF-8, as name escapes; "\" too when
+// `escapeBackslash`.
+std::string NativeToScript(std::string_view native, bool escapeBackslash) {
+  const bool plain = std::none_of(native.begin(), native.end(), [&](char c) {
+    return (escapeBackslash && c == '\\') || static_cast<unsigned char>(c) >= 0x80;
   });
-  if (plain) return std::string(nativePath);
+  if (plain) return std::string(native);
   std::string out;
-  out.reserve(nativePath.size() * 2);
-  for (size_t i = 0; i < nativePath.size();) {
+  out.reserve(native.size() * 2);
+  for (size_t i = 0; i < native.size();) {
     const size_t at = i;
-    const int32_t code = ReversibleSjisCode(ReadUtf8(nativePath, i));
+    const int32_t cp = ReadUtf8(native, i);
+    const int32_t code = cp == '\\' && !escapeBackslash ? cp : ReversibleSjisCode(cp);
     if (code < 0) {
-      for (size_t k = at; k < i; ++k) AppendNameEscape(out, static_cast<unsigned char>(nativePath[k]));
+      for (size_t k = at; k < i; ++k) AppendNameEscape(out, static_cast<unsigned char>(native[k]));
     } else if (code < 0x100) {
       out += static_cast<char>(code);
     } else {
@@ -81,5 +87,11 @@ std::string NativePathToScript(std::string_view nativePath) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string NativePathToScript(std::string_view nativePath) { return NativeToScript(nativePath, true); }
+
+std::string NativeArgumentToScript(std::string_view argument) { return NativeToScript(argument, false); }
 
 }  // namespace nura

@@ -18,6 +18,13 @@ std::string ScriptPathToNative(std::string_view sjisPath);
 // same native path again.
 std::string NativePathToScript(std::string_view nativePath);
 
+// A command-line argument as a script sees it: text that the user typed,
+// so "\" and every character that Shift-JIS holds stay as they are; a
+// character that it cannot hold (or give back as it was) and a byte that is
+// no UTF-8 become name escapes, which ScriptPathToNative and the terminal
+// give back as typed.
+std::string NativeArgumentToScript(std::string_view argument);
+
 // The folder part of a native path ("" without a "/", "/" for a name at the
 // root) and its name after the last "/", as std::filesystem::path splits a
 // path without "//" or a "/" at its end; views into `path`.

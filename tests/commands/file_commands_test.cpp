@@ -236,12 +236,12 @@ TEST_F(FileCommands, ShortcutToAFolderPathIsNamedAfterTheFile) {
   EXPECT_TRUE(Has("links/other.desktop"));
 }
 
-// Answers every question with "no" and counts them.
+// Answers every confirmation with "no" and counts them.
 class RefusingDialogs : public TConsoleDialogs {
  public:
   int asked = 0;
   std::vector<std::string> questions;
-  std::string AskButtons(const std::string& text, const std::string&, const std::vector<std::string>&) override {
+  std::string AskConfirmation(const std::string& text, const std::vector<std::string>&) override {
     ++asked;
     questions.push_back(text);
     return SJ("いいえ");

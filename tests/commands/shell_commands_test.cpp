@@ -78,6 +78,26 @@ TEST_F(LaunchFixture, AQuotedScriptRunsInThisProgramWithItsArguments) {
   EXPECT_EQ(program.arguments, (std::vector<std::string>{"'x;y'", "z"}));
 }
 
+// A script whose path holds blanks runs in this program also without
+// quotes, with what follows it as its arguments; a document with blanks
+// still goes to the opener.
+TEST_F(LaunchFixture, AnUnquotedScriptPathWithBlanksRunsInThisProgram) {
+  fs::create_directories(dir_ + "/my dir/caf\xC3\xA9");
+  const std::string script = dir_ + "/my dir/caf\xC3\xA9/s x.nrs";
+  test::WriteSjisFile(script, "x");
+  TLaunchPlan plan = PlanLaunch(engine, NativePathToScript(script));
+  EXPECT_EQ(plan.program, NURA_BIN_DIR "/nurasera");
+  EXPECT_EQ(plan.arguments, (std::vector<std::string>{script}));
+  plan = PlanLaunch(engine, NativePathToScript("my dir/caf\xC3\xA9/s x.nrs") + " a.nrs \"b c\"");
+  EXPECT_EQ(plan.program, NURA_BIN_DIR "/nurasera");
+  EXPECT_EQ(plan.arguments, (std::vector<std::string>{script, "a.nrs", "b c"}));
+  // No such script: the text is split at its first blank, as before.
+  plan = PlanLaunch(engine, "my dir/none.nrs");
+  EXPECT_EQ(plan.program, "my");
+  test::WriteSjisFile(dir_ + "/my dir/doc.txt", "x");
+  EXPECT_EQ(PlanLaunch(engine, "my dir/doc.txt").program, "xdg-open");
+}
+
 TEST_F(LaunchFixture, APackedScriptOwnsItsContainerCopyAndTheUsersFileStays) {
   test::WriteSjisFile(dir_ + "/child.nrs", "「動いた」を「ran.txt」へ書く\r\n");
   TFileMixWriter writer;

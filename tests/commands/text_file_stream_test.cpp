@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -249,9 +250,7 @@ TEST_F(TextFileStreamTest, OpenModesAndFailures) {
   EXPECT_THROW(TTextFileStream(folder + "/missing", kOpenRead), EStreamError);
   EXPECT_THROW(TTextFileStream(folder, kOpenRead), EStreamError);
   EXPECT_THROW(TTextFileStream(path, 3), EStreamError);
-  ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
-  EXPECT_THROW(TTextFileStream(folder + "/fifo", kOpenRead), EStreamError);  // never blocks
-  EXPECT_THROW(TTextFileStream("/dev/zero", kOpenRead), EStreamError);
+  EXPECT_THROW(TTextFileStream("/dev/zero", kOpenRead), EStreamError);  // would never end
   {
     TTextFileStream s(path, kOpenCreate);
     s.WriteLine("x");
@@ -260,6 +259,42 @@ TEST_F(TextFileStreamTest, OpenModesAndFailures) {
   TTextFileStream s(path, kOpenRead);
   EXPECT_THROW(s.WriteLine("y"), EStreamError);
   EXPECT_THROW(s.Seek(-5, TSeekOrigin::Begin), EStreamError);
+}
+
+// A pipe (here reached through /dev/fd, as /dev/stdin is) reads line by
+// line and byte by byte to its end, also when opened read-write; it has no
+// position to move to. Its writing end takes lines.
+TEST_F(TextFileStreamTest, PipesReadAndWriteAsTheyComeAndCannotMove) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = "one\ntwo\r\n" + std::string(5000, 'x') + "\nbytes";
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  {
+    TTextFileStream s("/dev/fd/" + std::to_string(ends[0]), kOpenReadWrite);
+    EXPECT_EQ(s.ReadLine(), "one");
+    EXPECT_EQ(s.ReadLine(), "two");
+    EXPECT_EQ(s.ReadLine().size(), 5000u);
+    EXPECT_FALSE(s.Eof());
+    EXPECT_EQ(s.Read(2), "by");
+    EXPECT_EQ(s.Position(), static_cast<int64_t>(text.size() - 3));
+    EXPECT_THROW(s.Seek(0, TSeekOrigin::Begin), EStreamError);
+    EXPECT_EQ(s.Read(10), "tes");
+    EXPECT_TRUE(s.Eof());
+  }
+  ::close(ends[0]);
+
+  ASSERT_EQ(::pipe(ends), 0);
+  {
+    TTextFileStream s("/dev/fd/" + std::to_string(ends[1]), kOpenWrite);
+    s.WriteLine("out");
+    s.Write("more");
+  }
+  ::close(ends[1]);
+  char got[16] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 9);
+  EXPECT_STREQ(got, "out\r\nmore");
+  ::close(ends[0]);
 }
 
 }  // namespace

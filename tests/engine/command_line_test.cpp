@@ -35,5 +35,21 @@ TEST(CommandLine, ValuesOfSwitchesAreNotScriptNames) {
   EXPECT_EQ(d.ScriptArgumentsText(), "");
 }
 
+// "-" is the script read from standard input; the names among the
+// arguments come from their path forms, everything else as typed.
+TEST(CommandLine, StandardInputAndNamesAsPaths) {
+  TCommandLine e;
+  e.Parse({"-debug", "-", "-", "x"});
+  EXPECT_EQ(e.scriptName, "-");
+  EXPECT_EQ(e.scriptIndex, 1);
+  EXPECT_EQ(e.ScriptArgumentsText(), "-\r\n-\r\nx");
+
+  TCommandLine f;
+  f.Parse({"-resource", "r\\1", "a\\s.nrs", "b\\c"}, {"-resource", "R", "S", "C"});
+  EXPECT_EQ(f.resourceFile, "R");
+  EXPECT_EQ(f.scriptName, "S");
+  EXPECT_EQ(f.ScriptArgumentsText(), "a\\s.nrs\r\nb\\c");
+}
+
 }  // namespace
 }  // namespace nura

@@ -2,6 +2,7 @@
 // input method.
 #include <gtest/gtest.h>
 
+#include "engine/dialogs.h"
 #include "engine/engine.h"
 #include "engine/errors.h"
 #include "engine/preprocess.h"
@@ -40,6 +41,23 @@ TEST(EngineErrors, DialogImeMode) {
   engine.Base().AddVariable(SJ("ダイアログIMEの状態"), "2x", "");
   EXPECT_EQ(engine.GetDialogImeMode(-1), TImeMode::Closed);
   EXPECT_EQ(engine.GetDialogImeMode(1), TImeMode::Open);
+}
+
+// The progress window on a terminal: the text cut at a whole character to
+// leave room for the bar in a line narrower than the terminal.
+TEST(ConsoleProgress, TextAndBarFitTheTerminal) {
+  EXPECT_EQ(ConsoleProgressLine("get", 50, 80), "get [##########          ]  50%");
+  EXPECT_EQ(ConsoleProgressLine("x", 150, 80), "x [####################] 100%");
+  EXPECT_EQ(ConsoleProgressLine("x", -3, 80), "x [                    ]   0%");
+  const std::string wide = SJ("あいうえお");
+  const std::string bar = " [                    ]   0%";
+  for (int columns = 1; columns < 45; ++columns) {
+    const std::string line = ConsoleProgressLine(wide, 0, columns);
+    const size_t text = line.size() - bar.size();
+    EXPECT_EQ(text % 2, 0u) << columns;  // never half a character
+    EXPECT_TRUE(line.size() < static_cast<size_t>(columns) || text == 0) << columns;
+  }
+  EXPECT_EQ(ConsoleProgressLine(wide, 0, 35), SJ("あいう") + bar);
 }
 
 }  // namespace

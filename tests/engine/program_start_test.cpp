@@ -1,6 +1,8 @@
 // Choosing and reading the program a run starts with, without a window.
 #include "engine/program_start.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/command_line.h"
@@ -71,6 +73,35 @@ TEST_F(ProgramStartTest, WithoutAScriptTheOneBesideTheProgramRuns) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// A script run as a program ("#!" on its first line) loses that line but
+// keeps its line count; a script read from a pipe leaves the current folder
+// as it was and takes its name alone as its path.
+TEST_F(ProgramStartTest, AnInterpreterLineIsDroppedAndAPipedScriptStaysWhereItIs) {
+  fs::create_directory(dir + "/sub");
+  WriteSjisFile(dir + "/sub/run.nrs", "#!/usr/bin/env nurasera\n「やあ」と言う\n");
+  TCommandLine cl;
+  cl.scriptName = NativePathToScript(dir + "/sub/run.nrs");
+  LoadStartProgram(engine, cl, source);
+  EXPECT_EQ(SjisToUtf8(source), "\n「やあ」と言う\n");
+
+  fs::current_path(dir);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = SJ("#!x\r\n「管」と言う");
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  TNuraEngine piped;
+  TCommandLine fromPipe;
+  fromPipe.scriptName = "/dev/fd/" + std::to_string(ends[0]);
+  LoadStartProgram(piped, fromPipe, source);
+  ::close(ends[0]);
+  EXPECT_EQ(SjisToUtf8(source), "\r\n「管」と言う");
+  EXPECT_EQ(piped.ScriptFileName(), fromPipe.scriptName);
+  EXPECT_EQ(piped.Base().scriptPath, std::to_string(ends[0]));
+  EXPECT_EQ(fs::current_path().string(), dir);
+  EXPECT_EQ(piped.Base().baseFolder, NativePathToScript(dir + "/"));
+}
+
 TEST_F(ProgramStartTest, WhatCannotBeLoadedIsShownAndNothingRuns) {
   TCommandLine missing;
   missing.scriptName = "none.nrs";
@@ -94,7 +125,8 @@ TEST_F(ProgramStartTest, WhatCannotBeLoadedIsShownAndNothingRuns) {
   LoadStartProgram(resource, badResource, source);
   EXPECT_TRUE(resource.ScriptFileName().empty());
 
-  EXPECT_EQ(dialogs.messages, (Strings{"起動ファイル「none.nrs」が読込めません。",
+  // With the system's reason.
+  EXPECT_EQ(dialogs.messages, (Strings{"起動ファイル「none.nrs」が読込めません。(No such file or directory)",
                                        "指定されたプログラムファイルは壊れています。"}));
   ASSERT_EQ(dialogs.errorLogs.size(), 1u);
   EXPECT_NE(dialogs.errorLogs[0].find("リソースファイルの取り込みに失敗しました。"),

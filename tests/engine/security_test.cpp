@@ -37,6 +37,10 @@ class TRecordingDialogs : public TDialogHost {
     return "";
   }
   ErrorChoice ShowErrorDialog(const std::string&) override { return ErrorChoice::End; }
+  void NoteRefusal(const std::string& reason, const std::string& question) override {
+    refused.push_back(SjisToUtf8(reason + "|" + question));
+  }
+  std::vector<std::string> refused;  // UTF-8
 };
 
 class Security : public ::testing::Test {
@@ -105,6 +109,29 @@ TEST_F(Security, AnswersForAllHoldForTheRun) {
   EXPECT_NE(Confirm("/tmp/x"), 0);
   EXPECT_NE(Confirm(Script("in.txt")), 0);  // refused even inside, without asking
   EXPECT_EQ(dialogs.asked.size(), 2u);
+}
+
+// Every refusal but that of security.ini itself (which a warning tells,
+// and which nothing allows) is noted with its reason and the question.
+TEST_F(Security, RefusalsAreNotedWithTheirReason) {
+  dialogs.answer = SJ("いいえ");
+  EXPECT_NE(Confirm("/tmp/x"), 0);
+  dialogs.answer = "";
+  EXPECT_NE(Confirm("/tmp/x"), 0);
+  dialogs.answer = SJ("はい");
+  EXPECT_EQ(Confirm("/tmp/x"), 0);
+  EXPECT_EQ(Confirm(Script("in.txt")), 0);
+  EXPECT_NE(Confirm(Script("security.ini")), 0);
+  dialogs.answer = SJ("全ていいえ");
+  EXPECT_NE(Confirm("/tmp/x"), 0);
+  EXPECT_NE(Confirm(Script("in.txt")), 0);
+  answer = TSecurityAnswer::None;
+  level = kSecurityHigh;
+  EXPECT_NE(Confirm(Script("in.txt")), 0);
+  EXPECT_EQ(dialogs.refused, (std::vector<std::string>{
+                                 "「いいえ」と答えたので|ok?", "答えがなかったので|ok?",
+                                 "「全ていいえ」と答えたので|ok?", "「全ていいえ」と答えたので|ok?",
+                                 "セキュリティの水準が high なので|ok?"}));
 }
 
 TEST_F(Security, HighLevelWritesAndAsksNothing) {

@@ -21,10 +21,12 @@ class Startup : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(Startup, NoScriptEndsAtOnce) {
+// Without a script to run the usage goes to standard error, status 2.
+TEST_F(Startup, NoScriptGivesTheUsage) {
   const auto r = test::RunProgram({}, dir_);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("使い方: nurasera [スイッチ...] [スクリプト.nrs]", 0), 0u) << r.err;
 }
 
 TEST_F(Startup, ArgumentsFromTheScriptOnAreVisible) {
@@ -109,8 +111,9 @@ TEST_F(Startup, RuntimeSwitchRunsAnotherPackedProgram) {
   EXPECT_EQ(r.out, "別の梱包\n");
   test::WriteSjisFile(dir_ + "/broken", "no container here");
   r = test::RunProgram({"-runtime", "broken"}, dir_);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "指定されたプログラムファイルは壊れています。\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "指定されたプログラムファイルは壊れています。\n");
 }
 
 // The environment variable `name` set to `value` (unset when null) while

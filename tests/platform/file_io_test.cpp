@@ -7,13 +7,18 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
+#include "platform/native_file.h"
 #include "platform/shell.h"
 #include "common/file_size_limit.h"
 #include "common/run_program.h"
+#include "common/second_user.h"
 #include "common/small_file_system.h"
 
 namespace nura {
@@ -245,6 +250,69 @@ TEST(ReadNativeFile, RefusesWhatIsNoRegularFile) {
   std::string blocks;
   EXPECT_TRUE(ReadNativeFileBlocks(plain, [&](std::string_view b) { return blocks.append(b), true; }));
   EXPECT_EQ(blocks, "abc");
+  fs::remove_all(folder);
+}
+
+// What the user names for reading may be a stream: a pipe (named, or one
+// reached through /dev/fd), standard input, the null device are read to
+// their end, a named pipe once its writer comes. A device that never ends,
+// a folder and another user's pipe are refused with their reasons.
+TEST(ReadNamedInput, StreamsAreReadToTheirEndOtherDevicesRefused) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader waits for it
+    std::ofstream(fifo, std::ios::binary) << std::string(100000, 'x') << "end";
+  });
+  std::string bytes;
+  bool stream = false;
+  EXPECT_EQ(ReadNamedInput(fifo, bytes, &stream), 0);
+  writer.join();
+  EXPECT_TRUE(stream);
+  EXPECT_EQ(bytes.size(), 100003u);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "piped", 5), 5);
+  ::close(ends[1]);
+  EXPECT_EQ(ReadNamedInput("/dev/fd/" + std::to_string(ends[0]), bytes), 0);
+  EXPECT_EQ(bytes, "piped");
+  ::close(ends[0]);
+
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "input", 5), 5);
+  ::close(ends[1]);
+  const int savedInput = ::dup(STDIN_FILENO);
+  ::dup2(ends[0], STDIN_FILENO);
+  ::close(ends[0]);
+  EXPECT_EQ(ReadStandardInput(bytes), 0);
+  ::dup2(savedInput, STDIN_FILENO);
+  ::close(savedInput);
+  EXPECT_EQ(bytes, "input");
+
+  EXPECT_EQ(ReadNamedInput("/dev/null", bytes, &stream), 0);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_TRUE(stream);
+  EXPECT_EQ(ReadNamedInput("/dev/zero", bytes), ENODEV);
+  EXPECT_EQ(ReadNamedInput(folder, bytes), EISDIR);
+  EXPECT_EQ(ReadNamedInput(folder + "/missing", bytes), ENOENT);
+  EXPECT_FALSE(SystemErrorText(ENOENT).empty());
+  { std::ofstream(folder + "/plain", std::ios::binary) << "abc"; }
+  EXPECT_EQ(ReadNamedInput(folder + "/plain", bytes, &stream), 0);
+  EXPECT_EQ(bytes, "abc");
+  EXPECT_FALSE(stream);
+  EXPECT_TRUE(IsNamedStream(fifo));
+  EXPECT_TRUE(IsNamedStream("/dev/null"));
+  EXPECT_FALSE(IsNamedStream("/dev/zero"));
+  EXPECT_FALSE(IsNamedStream(folder + "/plain"));
+
+  // A pipe that another user put where a file was expected would hold the
+  // reader for ever: it is refused without waiting.
+  if (const std::optional<test::TSecondUser> other = test::SecondUser()) {
+    ASSERT_EQ(::chown(fifo.c_str(), other->uid, other->gid), 0);
+    EXPECT_EQ(ReadNamedInput(fifo, bytes), EPERM);
+  }
   fs::remove_all(folder);
 }
 

@@ -233,5 +233,19 @@ TEST(NativePath, NamesOutsideShiftJisComeBackExactly) {
   }
 }
 
+// A command-line argument is text the user typed: "\\" and what Shift-JIS
+// holds stay, the rest takes the name escapes that give back the native
+// name, so an argument naming a file reaches it.
+TEST(NativePath, ArgumentsKeepWhatWasTypedAndReachTheirFiles) {
+  EXPECT_EQ(NativeArgumentToScript("a\\b *.txt"), "a\\b *.txt");
+  EXPECT_EQ(NativeArgumentToScript("\xE6\x97\xA5\\"), Utf8ToSjis("日\\"));
+  for (const std::string native : {"caf\xC3\xA9.txt", "\xED\x95\x9C\xEA\xB8\x80/s.nrs", "x\xFF"}) {
+    const std::string argument = NativeArgumentToScript(native);
+    EXPECT_EQ(argument, NativePathToScript(native));
+    EXPECT_EQ(ScriptPathToNative(argument), native);
+  }
+  EXPECT_EQ(SjisToUtf8(NativeArgumentToScript("caf\xC3\xA9 \\n")), "caf\xC3\xA9 \\n");
+}
+
 }  // namespace
 }  // namespace nura
