@@ -1,7 +1,7 @@
 # Convenience front end to CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench release fuzz clean deps install uninstall deb
+.PHONY: all build run test bench release fuzz clean deps install uninstall deb deb-check
 
 all: build
 
@@ -15,22 +15,29 @@ build:
 run: deps build
 	build/bin/nurasera examples/hello.nrs
 
-# Installs under PREFIX (below DESTDIR when given): the program finds its
-# modules beside its installed bin/ folder.
+# Installs a release build, stripped, under PREFIX (below DESTDIR when
+# given): the program finds its modules beside its installed bin/ folder.
 PREFIX ?= /usr/local
 install:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build build -j $(JOBS)
-	DESTDIR="$(DESTDIR)" cmake --install build
+	cmake -S . -B build-install -DCMAKE_BUILD_TYPE=Release -DNURA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build build-install -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build-install --strip
 
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake --build build --target uninstall
+	DESTDIR="$(DESTDIR)" cmake --build build-install --target uninstall
 
 # The Debian package build-deb/nurasera_VERSION_ARCH.deb, for /usr.
 deb:
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DNURA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build build-deb -j $(JOBS)
-	cd build-deb && cpack -G DEB
+	bash scripts/make-deb build-deb
+
+# The package as CI checks it: lintian finds no error in it, and it
+# installs with dpkg, runs and is removed again without a trace. This
+# installs and removes a package on this machine (as root).
+deb-check: deb
+	lintian --fail-on error build-deb/nurasera_*.deb
+	bash tests/app/debian-package build-deb/nurasera_*.deb
 
 test:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNURA_SANITIZE=ON >/dev/null
@@ -70,4 +77,4 @@ fuzz:
 	  build-fuzz/bin/$$n -max_total_time=$(FUZZ_TIME) -timeout=20 build-fuzz/corpus/$$n || exit 1; done
 
 clean:
-	rm -rf build build-asan build-bench build-release build-fuzz build-deb
+	rm -rf build build-asan build-bench build-release build-fuzz build-deb build-install

@@ -23,6 +23,8 @@ inline constexpr int kPropertyCount = 57;
 std::optional<TProperty> PropertyOfName(const std::string& name);
 // The word of a property, okurigana stripped ("高" for the height).
 const std::string& PropertyWord(TProperty property);
+// The word of a property as it is written in full ("高さ").
+std::string WrittenPropertyWord(TProperty property);
 // The stripped form of a property name (for messages).
 std::string StrippedPropertyName(const std::string& name);
 

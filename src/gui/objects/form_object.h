@@ -34,7 +34,8 @@ class TFormObject : public TGuiObject {
   bool TakesKeysFrom(QObject* watched) const override;
 
  protected:
-  unsigned Events() const override { return kOnKeys | kOnClick | kOnDblClick | kOnMouse; }
+  // Its change is the resize of its client area (Resized).
+  unsigned Events() const override { return kOnKeys | kOnClick | kOnDblClick | kOnMouse | kOnChange; }
   QList<QWidget*> EventWidgets() const override;
   bool HasColour() const override { return true; }
   bool PreviewsKeys() const override { return true; }

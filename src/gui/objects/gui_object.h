@@ -128,11 +128,12 @@ class TGuiObject : public TScriptObject {
   virtual bool TakesKeysFrom(QObject* watched) const;
   // True for the widgets whose mouse events and size are the object's.
   bool Watches(QObject* watched) const;
+  // Which events the kind fires (TEventMask); the base installs the mouse,
+  // key and double-click bridges, and the kind connects click and change
+  // signals.
+  virtual unsigned Events() const { return 0; }
 
  protected:
-  // Which events the kind connects; the base installs the mouse, key and
-  // double-click bridges, and the kind connects click and change signals.
-  virtual unsigned Events() const { return 0; }
   virtual void ConnectSignals() {}
   // The widgets whose mouse and key events are the object's (a scroll
   // area's viewport besides the widget itself).
@@ -172,6 +173,14 @@ class TGuiObject : public TScriptObject {
   QPointer<QObject> bridge_;  // a child of the widget
   std::unique_ptr<TFileDrop> fileDrop_;  // file-drop reception, when on
 };
+
+// The event slot that property `p` binds ("クリックした時" slot 1 ...); 0
+// for a property that binds none.
+int EventSlotOfProperty(TProperty p);
+
+// The slot that "イベント" binds besides slot 0 for objects of `kind`
+// (click, change or mouse down); 0 for none.
+int DefaultEventSlot(TObjectKind kind);
 
 // The object of a handle as a GUI object; nil for none.
 TGuiObject* GuiObjectOf(TScriptObject* object);

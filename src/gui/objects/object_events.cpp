@@ -17,10 +17,7 @@
 
 namespace nura {
 
-namespace {
-
-// The slot that "イベント" binds besides slot 0, by kind; 0 for none.
-int DefaultSlot(TObjectKind kind) {
+int DefaultEventSlot(TObjectKind kind) {
   switch (kind) {
     case TObjectKind::Button: case TObjectKind::Combo: case TObjectKind::List:
     case TObjectKind::Label: case TObjectKind::Check: case TObjectKind::Anime:
@@ -35,8 +32,6 @@ int DefaultSlot(TObjectKind kind) {
       return 0;
   }
 }
-
-}  // namespace
 
 void TObjectSite::SetVariable(const char* utf8Name, const std::string& value) {
   if (NodePtr node = FindWord(engine_, SJ(utf8Name))) node->SetValue(value);
@@ -177,7 +172,7 @@ void TObjectSite::BindCurrentEvent(TObjNode& node, const std::string& value) {
     return;
   }
   BindEventSlot(node, 0, value);
-  if (const int slot = DefaultSlot(node.kind)) node.eventPos[static_cast<size_t>(slot)] = node.eventPos[0];
+  if (const int slot = DefaultEventSlot(node.kind)) node.eventPos[static_cast<size_t>(slot)] = node.eventPos[0];
 }
 
 }  // namespace nura

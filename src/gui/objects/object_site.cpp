@@ -16,26 +16,19 @@ bool IsQuotedName(const std::string& name) {
   return !name.empty() && (name.front() == '"' || name.front() == '`');
 }
 
-bool IsEventSlotProperty(TProperty p) {
+}  // namespace
+
+int EventSlotOfProperty(TProperty p) {
   switch (p) {
     case TProperty::Click: case TProperty::DblClick: case TProperty::MouseDown:
     case TProperty::MouseUp: case TProperty::KeyDown: case TProperty::KeyUp:
-    case TProperty::Change: case TProperty::MouseMove: case TProperty::FileDropEvent:
-      return true;
-    default:
-      return false;
+    case TProperty::Change:
+      return static_cast<int>(p) - static_cast<int>(TProperty::Click) + kSlotClick;
+    case TProperty::MouseMove: return kSlotMouseMove;
+    case TProperty::FileDropEvent: return kSlotFileDrop;
+    default: return 0;
   }
 }
-
-int SlotOfProperty(TProperty p) {
-  switch (p) {
-    case TProperty::MouseMove: return 8;
-    case TProperty::FileDropEvent: return 9;
-    default: return static_cast<int>(p) - static_cast<int>(TProperty::Click) + 1;
-  }
-}
-
-}  // namespace
 
 TObjectHandle TObjectSite::CreateMainWindowObject() {
   auto object = std::make_unique<TMainWindowObject>(window_);
@@ -116,7 +109,7 @@ bool TObjectSite::GetObjectProperty(TNuraEngine&, const std::string& objectName,
 // that cannot be read.
 bool TObjectSite::ReadCommon(TObjNode& node, TGuiObject&, TProperty p, const std::string& property,
                              TPropertyValue& out) {
-  if (IsEventSlotProperty(p) || p == TProperty::Sort) {
+  if (EventSlotOfProperty(p) || p == TProperty::Sort) {
     throw ENura(FormatErrorMessage(engine_, "\"" + node.name + "," + StrippedPropertyName(property) +
                                            SJ("\"は、未定義です。")));
   }
@@ -176,8 +169,8 @@ void TObjectSite::WriteObjectProperty(TNuraEngine&, const TPropertyTarget& targe
     BindCurrentEvent(*target.node, value);
     return;
   }
-  if (IsEventSlotProperty(p)) {
-    BindEventSlot(*target.node, SlotOfProperty(p), value);
+  if (const int slot = EventSlotOfProperty(p)) {
+    BindEventSlot(*target.node, slot, value);
     return;
   }
   TPropertyInput in(engine_, *target.word, value);
