@@ -140,6 +140,7 @@ class TfrmMemoDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildPopupMenu();

@@ -63,6 +63,8 @@ void PrepareFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
 QMessageBox::StandardButton AskStandard(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                         const QString& text, QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, caption, text, buttons, parent);
+  // Cancel with its mnemonic, as the other dialogs' (Qt's has none).
+  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(Q(SJ("キャンセル(&C)")));
   for (QAbstractButton* button : box.buttons())
     if (auto* push = qobject_cast<QPushButton*>(button)) push->setMinimumSize(FittedSize(*push, QSize(75, 25)));
   return static_cast<QMessageBox::StandardButton>(box.exec());
