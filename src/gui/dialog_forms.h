@@ -28,7 +28,7 @@ QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 // The frame of a fixed dialog: title bar, system menu and close box.
 void SetFixedDialogFrame(QWidget* form);
-// Moves `form` to the centre of its screen.
+// Moves `form` to the centre of its screen, its frame included.
 void CenterOnScreen(QWidget* form);
 // The script's font of `style` over `base` (name and size kept when unset).
 QFont DialogFont(const TDialogStyle& style, const QFont& base);

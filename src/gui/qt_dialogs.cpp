@@ -1,5 +1,6 @@
 #include "gui/qt_dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 
 #include "engine/command_line.h"
@@ -88,6 +90,26 @@ QString QtFileFilter(const std::string& filter) {
 }
 
 TQtDialogs::TQtDialogs(QWidget* parent) : parent_(parent) {}
+
+QWidget* TQtDialogs::Owner(const QWidget* dialog) const {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != dialog && active->isVisible()) return active;
+  return parent_ && parent_->isVisible() ? parent_ : nullptr;
+}
+
+// Transient for the owner: the window manager keeps the dialog above it
+// and with it (Qt would name its hidden leader window instead).
+void TQtDialogs::StandOver(QWidget& dialog) const {
+  QWidget* owner = Owner(&dialog);
+  if (!owner) return;
+  dialog.winId();
+  if (QWindow* window = dialog.windowHandle()) window->setTransientParent(owner->window()->windowHandle());
+}
+
+int TQtDialogs::ShowModal(QDialog& dialog) const {
+  StandOver(dialog);
+  return dialog.exec();
+}
 TQtDialogs::~TQtDialogs() = default;
 
 TfrmMsgBox& TQtDialogs::MsgBox() { return Made(msgBox_); }
@@ -111,6 +133,7 @@ void TQtDialogs::ShowProgress(const std::string& text, int position,
   if (form.isVisible()) {
     form.btnStop->setEnabled(static_cast<bool>(form.onStop));
   } else {
+    StandOver(form);
     form.show();
   }
 }
@@ -126,15 +149,15 @@ void TQtDialogs::ShowMessage(const std::string& text, const std::string& caption
   form.lblMsg->setFont(DialogFont(style_, form.font()));
   form.SetMessage(Q(text));
   form.setWindowTitle(CaptionOr(caption));
-  form.exec();
+  ShowModal(form);
 }
 
 void TQtDialogs::ShowWarning(const std::string& text, const std::string& caption) {
-  AskStandard(parent_, QMessageBox::Warning, CaptionOr(caption), Q(text), QMessageBox::Ok);
+  AskStandard(Owner(nullptr), QMessageBox::Warning, CaptionOr(caption), Q(text), QMessageBox::Ok);
 }
 
 bool TQtDialogs::AskYesNo(const std::string& text, const std::string& caption) {
-  return AskStandard(parent_, QMessageBox::Question, CaptionOr(caption), Q(text),
+  return AskStandard(Owner(nullptr), QMessageBox::Question, CaptionOr(caption), Q(text),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -149,7 +172,7 @@ std::string TQtDialogs::AskButtons(const std::string& text, const std::string&,
   if (!form.SetupChoices(Q(text), Q(lines), mainWidth)) {
     throw ENura(SJ("選択肢のボタンは20個までです。"));
   }
-  form.exec();
+  ShowModal(form);
   return form.cancelled ? std::string() : QStringToSjis(form.result);
 }
 
@@ -162,7 +185,7 @@ std::string TQtDialogs::AskInput(const std::string& prompt, const std::string& i
   form.edtInput->setInputMethodHints(ImeHints(style_.ime));
   form.lblMsg->setText(Q(prompt));
   form.edtInput->setText(Q(initial));
-  form.exec();
+  ShowModal(form);
   cancelled = form.cancelled;
   return cancelled ? std::string() : QStringToSjis(form.answer);
 }
@@ -181,7 +204,7 @@ std::string TQtDialogs::AskChoice(const std::string& message,
   form.EditResult->setText(Q(initial));
   form.ListBox->clear();
   for (const auto& choice : choices) form.ListBox->addItem(Q(choice));
-  form.exec();
+  ShowModal(form);
   form.EditResult->setReadOnly(false);
   cancelled = form.cancelled;
   return cancelled ? std::string() : QStringToSjis(form.Answer());
@@ -193,7 +216,7 @@ std::string TQtDialogs::EditMemo(const std::string& text, bool& cancelled) {
   form.Memo->setFont(DialogFont(style_, form.Memo->font()));
   form.Memo->setInputMethodHints(ImeHints(style_.ime));
   form.SetText(text);
-  form.exec();
+  ShowModal(form);
   cancelled = form.cancelled;
   return form.Text();
 }
@@ -203,12 +226,12 @@ std::string TQtDialogs::ShowMemo(const std::string& text, const std::string& cap
   TfrmMemoDialog& form = MemoDialog();
   form.setWindowTitle(CaptionOr(caption));
   form.SetText(text);
-  form.exec();
+  ShowModal(form);
   return form.Text();
 }
 
 YesNoCancel TQtDialogs::AskYesNoCancel(const std::string& text, const std::string& caption) {
-  const auto answer = AskStandard(parent_, QMessageBox::Question, CaptionOr(caption), Q(text),
+  const auto answer = AskStandard(Owner(nullptr), QMessageBox::Question, CaptionOr(caption), Q(text),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer == QMessageBox::Yes) return YesNoCancel::Yes;
   return answer == QMessageBox::No ? YesNoCancel::No : YesNoCancel::Cancel;
@@ -216,7 +239,7 @@ YesNoCancel TQtDialogs::AskYesNoCancel(const std::string& text, const std::strin
 
 bool TQtDialogs::SelectOpenFiles(const TFileDialogRequest& request,
                                  std::vector<std::string>& files) {
-  QFileDialog dialog(parent_);
+  QFileDialog dialog(Owner(nullptr));
   PrepareFileDialog(dialog, request);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -227,7 +250,7 @@ bool TQtDialogs::SelectOpenFiles(const TFileDialogRequest& request,
 }
 
 bool TQtDialogs::SelectSaveFile(const TFileDialogRequest& request, std::string& file) {
-  QFileDialog dialog(parent_);
+  QFileDialog dialog(Owner(nullptr));
   PrepareFileDialog(dialog, request);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -237,7 +260,7 @@ bool TQtDialogs::SelectSaveFile(const TFileDialogRequest& request, std::string& 
 }
 
 bool TQtDialogs::SelectFolder(const std::string& folder, std::string& chosen) {
-  QFileDialog dialog(parent_);
+  QFileDialog dialog(Owner(nullptr));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   UseJapaneseFileColumns(dialog);
   dialog.setWindowTitle(ApplicationTitle());
@@ -250,7 +273,7 @@ bool TQtDialogs::SelectFolder(const std::string& folder, std::string& chosen) {
 }
 
 bool TQtDialogs::SelectColour(int32_t& colour) {
-  QColorDialog dialog(parent_);
+  QColorDialog dialog(Owner(nullptr));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setWindowTitle(ApplicationTitle());
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -263,7 +286,7 @@ bool TQtDialogs::SelectColour(int32_t& colour) {
 bool TQtDialogs::SelectFont(TFontChoice& font) {
   TfrmFontDialog& form = FontDialog();
   form.SetChoice(font);
-  if (form.exec() != QDialog::Accepted) return false;
+  if (ShowModal(form) != QDialog::Accepted) return false;
   font = form.Choice();
   return true;
 }
@@ -277,7 +300,7 @@ ErrorChoice TQtDialogs::ShowErrorDialog(const std::string& log) {
   const Qt::WindowFlags flags = parent_ ? parent_->windowFlags() : Qt::WindowFlags();
   const bool topmost = flags & Qt::WindowStaysOnTopHint;
   if (topmost) ChangeWindowFlags(*parent_, flags & ~Qt::WindowStaysOnTopHint);
-  form.exec();
+  ShowModal(form);
   if (topmost) ChangeWindowFlags(*parent_, flags);
   if (form.debug) return ErrorChoice::Debugger;
   if (form.continueRun) return ErrorChoice::Continue;

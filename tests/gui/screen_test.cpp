@@ -378,7 +378,7 @@ TEST_F(Screen, QtsOwnDialogsSpeakJapanese) {
   Run("「保存しますか？」と三択\n");
   EXPECT_EQ(captions[QMessageBox::Yes], QString::fromUtf8("はい(&Y)"));
   EXPECT_EQ(captions[QMessageBox::No], QString::fromUtf8("いいえ(&N)"));
-  EXPECT_EQ(captions[QMessageBox::Cancel], QString::fromUtf8("キャンセル"));
+  EXPECT_EQ(captions[QMessageBox::Cancel], QString::fromUtf8("キャンセル(&C)"));  // with its mnemonic
   QStringList labels;
   RespondToModal([&](QWidget* dialog) {
     for (const QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
