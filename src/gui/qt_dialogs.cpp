@@ -41,11 +41,19 @@ Form& Made(std::unique_ptr<Form>& form, Args&&... args) {
   return *form;
 }
 
-// The file list in Japanese; the type column as wide as its texts.
+// The file list in Japanese; the size, type and date columns as wide as
+// their texts, the names in the rest, in a dialog large enough to show
+// them (the default size elided sizes and dates).
 void UseJapaneseFileColumns(QFileDialog& dialog) {
   dialog.setProxyModel(new TJapaneseFileColumns(&dialog));
-  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-    view->header()->setSectionResizeMode(TJapaneseFileColumns::kType, QHeaderView::ResizeToContents);
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(TJapaneseFileColumns::kName, QHeaderView::Stretch);
+    for (int column : {TJapaneseFileColumns::kSize, TJapaneseFileColumns::kType, TJapaneseFileColumns::kDate})
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  dialog.resize(dialog.size().expandedTo(QSize(std::min(760, WidestWindow(dialog)), 460)));
 }
 
 // A file dialog of Qt's own (not the desktop's), so that it behaves alike
