@@ -15,6 +15,7 @@
 #include "gui/fonts.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/sjis.h"
+#include "platform/widgets/widget_placement.h"
 
 namespace nura {
 
@@ -42,12 +43,15 @@ void SetFixedDialogFrame(QWidget* form) {
                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
+// By the frame, also the first time, before the window manager has framed
+// the window.
 void CenterOnScreen(QWidget* form) {
   const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  form->move(area.x() + (area.width() - form->width()) / 2,
-             area.y() + (area.height() - form->height()) / 2);
+  const QSize outer = form->size().grownBy(ExpectedFrameMargins(*form));
+  MoveFrameTo(*form, QPoint(area.x() + (area.width() - outer.width()) / 2,
+                            area.y() + (area.height() - outer.height()) / 2));
 }
 
 QFont DialogFont(const TDialogStyle& style, const QFont& base) {

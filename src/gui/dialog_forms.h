@@ -28,7 +28,7 @@ QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 // The frame of a fixed dialog: title bar, system menu and close box.
 void SetFixedDialogFrame(QWidget* form);
-// Moves `form` to the centre of its screen.
+// Moves `form` to the centre of its screen, its frame included.
 void CenterOnScreen(QWidget* form);
 // The script's font of `style` over `base` (name and size kept when unset).
 QFont DialogFont(const TDialogStyle& style, const QFont& base);
@@ -140,6 +140,7 @@ class TfrmMemoDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildPopupMenu();

@@ -18,6 +18,7 @@
 #include "engine/program_start.h"
 #include "engine/vocabulary.h"
 #include "gui/debug_window.h"
+#include "gui/program_icon.h"
 #include "gui/objects/gui_object.h"
 #include "platform/gui/qt_sjis.h"
 #include "platform/program_module.h"
@@ -66,7 +67,11 @@ void TfrmNura::FormCreate(bool fresh) {
   connect(&eventDo, &QTimer::timeout, this, [this] { eventDoTimer(); });
   connect(&NuraTimer, &QTimer::timeout, this, [this] { NuraTimerTimer(); });
   connect(&ObjDelTimer, &QTimer::timeout, this, [this] { ObjDelTimerTimer(); });
-  QApplication::setApplicationName(SjisToQString(SJ("ぬらせら")));
+  // The program's name for the window system (WM_CLASS, the desktop
+  // entry) and its icon until a script sets one ("母艦アイコン").
+  QApplication::setApplicationName(QStringLiteral("nurasera"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("nurasera"));
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(ProgramIcon());
   if (fresh) {
     LoadStartProgram(*engine_, ProgramCommandLine(), source_);
     return;
@@ -115,7 +120,10 @@ void TfrmNura::FinishIfIdle() {
 }
 
 void TfrmNura::ShowMainWindow() {
-  if (!isVisible()) show();
+  if (!isVisible()) {
+    show();
+    TakeFocusWithoutWindowManager(*this);
+  }
   ProcessEvents();
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@ TfrmMemoDialog::TfrmMemoDialog() {
   Memo->setFont(QFont(SjisToQString(SJ("ＭＳ ゴシック"))));
   Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo->setTabChangesFocus(true);  // Tab reaches the buttons, as in every dialog
   BuildPopupMenu();
 
   auto* bottom = new QWidget(this);
@@ -36,8 +38,9 @@ TfrmMemoDialog::TfrmMemoDialog() {
   btnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   btnOK = new QPushButton(QStringLiteral("&OK"), bottom);
   btnCancel = new QPushButton(SjisToQString(SJ("キャンセル(&C)")), bottom);
-  btnOK->setAutoDefault(false);
-  btnCancel->setAutoDefault(false);
+  // Enter presses the button that has the focus (in the memo it breaks the line).
+  btnOK->setAutoDefault(true);
+  btnCancel->setAutoDefault(true);
   row->addWidget(btnLoad);
   row->addWidget(btnSave);
   row->addStretch();
@@ -136,7 +139,16 @@ void TfrmMemoDialog::AskSave() {
   }
 }
 
-// Closing the window without a button keeps the edited text.
+// Escape cancels, as in every other dialog; closing the window without a
+// button keeps the edited text.
+void TfrmMemoDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    btnCancel->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void TfrmMemoDialog::showEvent(QShowEvent* event) {
   cancelled = false;
   Memo->setFocus();

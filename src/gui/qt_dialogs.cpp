@@ -1,5 +1,6 @@
 #include "gui/qt_dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 
 #include "engine/command_line.h"
@@ -39,11 +41,19 @@ Form& Made(std::unique_ptr<Form>& form, Args&&... args) {
   return *form;
 }
 
-// The file list in Japanese; the type column as wide as its texts.
+// The file list in Japanese; the size, type and date columns as wide as
+// their texts, the names in the rest, in a dialog large enough to show
+// them (the default size elided sizes and dates).
 void UseJapaneseFileColumns(QFileDialog& dialog) {
   dialog.setProxyModel(new TJapaneseFileColumns(&dialog));
-  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-    view->header()->setSectionResizeMode(TJapaneseFileColumns::kType, QHeaderView::ResizeToContents);
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(TJapaneseFileColumns::kName, QHeaderView::Stretch);
+    for (int column : {TJapaneseFileColumns::kSize, TJapaneseFileColumns::kType, TJapaneseFileColumns::kDate})
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  dialog.resize(dialog.size().expandedTo(QSize(std::min(760, WidestWindow(dialog)), 460)));
 }
 
 // A file dialog of Qt's own (not the desktop's), so that it behaves alike
@@ -63,6 +73,8 @@ void PrepareFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
 QMessageBox::StandardButton AskStandard(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                         const QString& text, QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, caption, text, buttons, parent);
+  // Cancel with its mnemonic, as the other dialogs' (Qt's has none).
+  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(Q(SJ("キャンセル(&C)")));
   for (QAbstractButton* button : box.buttons())
     if (auto* push = qobject_cast<QPushButton*>(button)) push->setMinimumSize(FittedSize(*push, QSize(75, 25)));
   return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -86,6 +98,26 @@ QString QtFileFilter(const std::string& filter) {
 }
 
 TQtDialogs::TQtDialogs(QWidget* parent) : parent_(parent) {}
+
+QWidget* TQtDialogs::Owner(const QWidget* dialog) const {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != dialog && active->isVisible()) return active;
+  return parent_ && parent_->isVisible() ? parent_ : nullptr;
+}
+
+// Transient for the owner: the window manager keeps the dialog above it
+// and with it (Qt would name its hidden leader window instead).
+void TQtDialogs::StandOver(QWidget& dialog) const {
+  QWidget* owner = Owner(&dialog);
+  if (!owner) return;
+  dialog.winId();
+  if (QWindow* window = dialog.windowHandle()) window->setTransientParent(owner->window()->windowHandle());
+}
+
+int TQtDialogs::ShowModal(QDialog& dialog) const {
+  StandOver(dialog);
+  return dialog.exec();
+}
 TQtDialogs::~TQtDialogs() = default;
 
 TfrmMsgBox& TQtDialogs::MsgBox() { return Made(msgBox_); }
@@ -109,6 +141,7 @@ void TQtDialogs::ShowProgress(const std::string& text, int position,
   if (form.isVisible()) {
     form.btnStop->setEnabled(static_cast<bool>(form.onStop));
   } else {
+    StandOver(form);
     form.show();
   }
 }
@@ -124,15 +157,15 @@ void TQtDialogs::ShowMessage(const std::string& text, const std::string& caption
   form.lblMsg->setFont(DialogFont(style_, form.font()));
   form.SetMessage(Q(text));
   form.setWindowTitle(CaptionOr(caption));
-  form.exec();
+  ShowModal(form);
 }
 
 void TQtDialogs::ShowWarning(const std::string& text, const std::string& caption) {
-  AskStandard(parent_, QMessageBox::Warning, CaptionOr(caption), Q(text), QMessageBox::Ok);
+  AskStandard(Owner(nullptr), QMessageBox::Warning, CaptionOr(caption), Q(text), QMessageBox::Ok);
 }
 
 bool TQtDialogs::AskYesNo(const std::string& text, const std::string& caption) {
-  return AskStandard(parent_, QMessageBox::Question, CaptionOr(caption), Q(text),
+  return AskStandard(Owner(nullptr), QMessageBox::Question, CaptionOr(caption), Q(text),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -147,7 +180,7 @@ std::string TQtDialogs::AskButtons(const std::string& text, const std::string&,
   if (!form.SetupChoices(Q(text), Q(lines), mainWidth)) {
     throw ENura(SJ("選択肢のボタンは20個までです。"));
   }
-  form.exec();
+  ShowModal(form);
   return form.cancelled ? std::string() : QStringToSjis(form.result);
 }
 
@@ -160,7 +193,7 @@ std::string TQtDialogs::AskInput(const std::string& prompt, const std::string& i
   form.edtInput->setInputMethodHints(ImeHints(style_.ime));
   form.lblMsg->setText(Q(prompt));
   form.edtInput->setText(Q(initial));
-  form.exec();
+  ShowModal(form);
   cancelled = form.cancelled;
   return cancelled ? std::string() : QStringToSjis(form.answer);
 }
@@ -179,7 +212,7 @@ std::string TQtDialogs::AskChoice(const std::string& message,
   form.EditResult->setText(Q(initial));
   form.ListBox->clear();
   for (const auto& choice : choices) form.ListBox->addItem(Q(choice));
-  form.exec();
+  ShowModal(form);
   form.EditResult->setReadOnly(false);
   cancelled = form.cancelled;
   return cancelled ? std::string() : QStringToSjis(form.Answer());
@@ -191,7 +224,7 @@ std::string TQtDialogs::EditMemo(const std::string& text, bool& cancelled) {
   form.Memo->setFont(DialogFont(style_, form.Memo->font()));
   form.Memo->setInputMethodHints(ImeHints(style_.ime));
   form.SetText(text);
-  form.exec();
+  ShowModal(form);
   cancelled = form.cancelled;
   return form.Text();
 }
@@ -201,12 +234,12 @@ std::string TQtDialogs::ShowMemo(const std::string& text, const std::string& cap
   TfrmMemoDialog& form = MemoDialog();
   form.setWindowTitle(CaptionOr(caption));
   form.SetText(text);
-  form.exec();
+  ShowModal(form);
   return form.Text();
 }
 
 YesNoCancel TQtDialogs::AskYesNoCancel(const std::string& text, const std::string& caption) {
-  const auto answer = AskStandard(parent_, QMessageBox::Question, CaptionOr(caption), Q(text),
+  const auto answer = AskStandard(Owner(nullptr), QMessageBox::Question, CaptionOr(caption), Q(text),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer == QMessageBox::Yes) return YesNoCancel::Yes;
   return answer == QMessageBox::No ? YesNoCancel::No : YesNoCancel::Cancel;
@@ -214,7 +247,7 @@ YesNoCancel TQtDialogs::AskYesNoCancel(const std::string& text, const std::strin
 
 bool TQtDialogs::SelectOpenFiles(const TFileDialogRequest& request,
                                  std::vector<std::string>& files) {
-  QFileDialog dialog(parent_);
+  QFileDialog dialog(Owner(nullptr));
   PrepareFileDialog(dialog, request);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -225,7 +258,7 @@ bool TQtDialogs::SelectOpenFiles(const TFileDialogRequest& request,
 }
 
 bool TQtDialogs::SelectSaveFile(const TFileDialogRequest& request, std::string& file) {
-  QFileDialog dialog(parent_);
+  QFileDialog dialog(Owner(nullptr));
   PrepareFileDialog(dialog, request);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -235,7 +268,7 @@ bool TQtDialogs::SelectSaveFile(const TFileDialogRequest& request, std::string& 
 }
 
 bool TQtDialogs::SelectFolder(const std::string& folder, std::string& chosen) {
-  QFileDialog dialog(parent_);
+  QFileDialog dialog(Owner(nullptr));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   UseJapaneseFileColumns(dialog);
   dialog.setWindowTitle(ApplicationTitle());
@@ -248,7 +281,7 @@ bool TQtDialogs::SelectFolder(const std::string& folder, std::string& chosen) {
 }
 
 bool TQtDialogs::SelectColour(int32_t& colour) {
-  QColorDialog dialog(parent_);
+  QColorDialog dialog(Owner(nullptr));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setWindowTitle(ApplicationTitle());
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -261,7 +294,7 @@ bool TQtDialogs::SelectColour(int32_t& colour) {
 bool TQtDialogs::SelectFont(TFontChoice& font) {
   TfrmFontDialog& form = FontDialog();
   form.SetChoice(font);
-  if (form.exec() != QDialog::Accepted) return false;
+  if (ShowModal(form) != QDialog::Accepted) return false;
   font = form.Choice();
   return true;
 }
@@ -275,7 +308,7 @@ ErrorChoice TQtDialogs::ShowErrorDialog(const std::string& log) {
   const Qt::WindowFlags flags = parent_ ? parent_->windowFlags() : Qt::WindowFlags();
   const bool topmost = flags & Qt::WindowStaysOnTopHint;
   if (topmost) ChangeWindowFlags(*parent_, flags & ~Qt::WindowStaysOnTopHint);
-  form.exec();
+  ShowModal(form);
   if (topmost) ChangeWindowFlags(*parent_, flags);
   if (form.debug) return ErrorChoice::Debugger;
   if (form.continueRun) return ErrorChoice::Continue;

@@ -6,6 +6,7 @@
 
 #include "engine/dialogs.h"
 
+class QDialog;
 class QString;
 class QWidget;
 
@@ -69,6 +70,13 @@ class TQtDialogs : public TDialogHost {
   TfrmFontDialog& FontDialog();
 
  private:
+  // The window a dialog stands over: the program's active window (a form,
+  // another dialog, the main window), else the main window when shown.
+  QWidget* Owner(const QWidget* dialog) const;
+  void StandOver(QWidget& dialog) const;
+  // Shows `dialog` modally over its owner; its result.
+  int ShowModal(QDialog& dialog) const;
+
   QWidget* parent_;
   TDialogStyle style_;
   std::unique_ptr<TfrmMsgBox> msgBox_;

@@ -168,7 +168,7 @@ bool TfrmSelectButton::SetupChoices(const QString& message, const QString& choic
   for (const QString& caption : lines) {
     auto* button = new QPushButton(caption, this);
     button->setFont(Label1->font());
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);  // Enter chooses the button that has the focus
     connect(button, &QPushButton::clicked, this, [this, caption] {
       result = caption;
       cancelled = false;
@@ -217,9 +217,13 @@ bool TfrmSelectButton::SetupChoices(const QString& message, const QString& choic
   return true;
 }
 
+// The first button has the focus and shows it (Qt draws a focus frame
+// only once the keyboard has moved the focus).
 void TfrmSelectButton::showEvent(QShowEvent* event) {
   cancelled = true;
   CenterOnScreen(this);
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  if (!buttons_.empty()) buttons_.front()->setFocus();
   QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "gui/row_sort.h"
@@ -208,6 +209,81 @@ void TStrSortGrid::SelectRow(int row) {
   if (row < fixedRows_ || row >= rowCount()) return;
   setCurrentCell(row, std::max(0, currentColumn()));
   selectRow(row);
+}
+
+// ---- the fixed rows at the top ----
+
+int TStrSortGrid::FixedBandHeight() const {
+  int height = 0;
+  for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r) height += rowHeight(r);
+  return height;
+}
+
+bool TStrSortGrid::Scrolled() const { return fixedRows_ > 0 && rowCount() > 0 && rowViewportPosition(0) < 0; }
+
+int TStrSortGrid::FixedRowTop(int row) const {
+  int top = 0;
+  for (int r = 0; r < row; ++r) top += rowHeight(r);
+  return top;
+}
+
+QModelIndex TStrSortGrid::indexAt(const QPoint& point) const {
+  if (!Scrolled() || point.y() < 0 || point.y() >= FixedBandHeight()) return QTableWidget::indexAt(point);
+  int row = 0;
+  while (row + 1 < fixedRows_ && point.y() >= FixedRowTop(row + 1)) ++row;
+  const int column = columnAt(point.x());
+  return column < 0 ? QModelIndex() : model()->index(row, column);
+}
+
+QRect TStrSortGrid::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.row() >= fixedRows_ || !Scrolled()) return QTableWidget::visualRect(index);
+  const int line = showGrid() ? 1 : 0;  // a cell leaves its right and bottom pixel to the grid's lines
+  return QRect(columnViewportPosition(index.column()), FixedRowTop(index.row()), columnWidth(index.column()) - line,
+               rowHeight(index.row()) - line);
+}
+
+// A row brought into view stands below the fixed rows, not under them.
+void TStrSortGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableWidget::scrollTo(index, hint);
+  if (!index.isValid() || index.row() < fixedRows_) return;
+  QScrollBar* bar = verticalScrollBar();
+  while (bar->value() > bar->minimum() && rowViewportPosition(index.row()) < FixedBandHeight()) {
+    bar->setValue(bar->value() - 1);
+  }
+}
+
+// The scrolled rows are drawn first, then the fixed rows over the top of
+// them, cell by cell with the grid's lines.
+void TStrSortGrid::paintEvent(QPaintEvent* event) {
+  QTableWidget::paintEvent(event);
+  if (!Scrolled()) return;
+  QPainter painter(viewport());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QColor line = QColor::fromRgba(static_cast<QRgb>(
+      style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r) {
+    for (int c = 0; c < columnCount(); ++c) {
+      if (isColumnHidden(c)) continue;
+      const QModelIndex cell = model()->index(r, c);
+      option.rect = visualRect(cell);
+      if (!option.rect.intersects(viewport()->rect())) continue;
+      itemDelegate()->paint(&painter, option, cell);
+      if (showGrid()) {
+        const QRect whole = option.rect.adjusted(0, 0, 1, 1);
+        painter.setPen(line);
+        painter.drawLine(whole.topRight(), whole.bottomRight());
+        painter.drawLine(whole.bottomLeft(), whole.bottomRight());
+      }
+    }
+  }
+}
+
+// Scrolling moves the viewport's pixels, the fixed rows' among them: they
+// are painted again.
+void TStrSortGrid::scrollContentsBy(int dx, int dy) {
+  QTableWidget::scrollContentsBy(dx, dy);
+  if (dy != 0 && fixedRows_ > 0) viewport()->update(0, 0, viewport()->width(), FixedBandHeight() + std::abs(dy));
 }
 
 QRect TStrSortGrid::GlyphRect(const QRect& cell, int textWidth) const {

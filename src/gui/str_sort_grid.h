@@ -2,8 +2,9 @@
 // its fixed top row; an arrow beside the header text shows the direction.
 // Row 0 is an ordinary row of the table drawn in the fixed colour (Qt's own
 // headers are hidden and its sorting stays off), so row indexes and CSV
-// texts count it like any other row. The last row never moves: grids
-// filled from CSV end in an empty row, which stays at the bottom.
+// texts count it like any other row. The fixed rows stay at the top while
+// the other rows scroll below them. The last row never moves in a sort:
+// grids filled from CSV end in an empty row, which stays at the bottom.
 #pragma once
 
 #include <QTableWidget>
@@ -55,6 +56,15 @@ class TStrSortGrid : public QTableWidget, public TCsvGridModel {
   // hears of the press.
   void HandleMouseFirst();
 
+  // The height of the fixed rows at the top of the view.
+  int FixedBandHeight() const;
+
+  // The fixed rows stand at the top also when the rows are scrolled: they
+  // are painted there, hit there, and no other row is scrolled under them.
+  QModelIndex indexAt(const QPoint& point) const override;
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
   // TCsvGridModel: texts as Shift-JIS.
   int RowCount() const override { return rowCount(); }
   int ColCount() const override { return columnCount(); }
@@ -68,8 +78,16 @@ class TStrSortGrid : public QTableWidget, public TCsvGridModel {
   int FontHeight() const override;
   void SetDefaultRowHeight(int height) override;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
  private:
   friend class TSortGridMouse;
+  // True while rows are scrolled up under the fixed rows' place.
+  bool Scrolled() const;
+  // The top of fixed row `row` in the view.
+  int FixedRowTop(int row) const;
   // Cells of fixed rows take no selection, focus or editing; the current
   // cell stands below them.
   void MarkFixedCells();

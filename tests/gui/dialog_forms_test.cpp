@@ -238,6 +238,32 @@ TEST_F(DialogForms, MemoKeepsTheTextOnCloseAndEmptiesItOnCancel) {
   EXPECT_EQ(dialogs.ShowMemo("kept", "log"), "kept");
 }
 
+// Escape in the memo cancels as in every dialog; Tab leaves the memo for
+// the buttons (no tab character), where Enter presses OK.
+TEST_F(DialogForms, MemoCancelsOnEscapeAndTabReachesTheButtons) {
+  TfrmMemoDialog& form = dialogs.MemoDialog();
+  bool cancelled = false;
+  test::RespondToModal([&](QWidget*) {
+    form.Memo->appendPlainText("edited");
+    test::PressKey(form.Memo, Qt::Key_Escape);
+  });
+  EXPECT_EQ(dialogs.EditMemo("text", cancelled), "");
+  EXPECT_TRUE(cancelled);
+  QWidget* afterTab = nullptr;
+  test::RespondToModal([&](QWidget*) {
+    form.Memo->setFocus();
+    test::PressKey(form.Memo, Qt::Key_Tab, QStringLiteral("\t"));
+    afterTab = form.focusWidget();
+    while (form.focusWidget() != form.btnOK && form.focusWidget() != form.Memo) {
+      test::PressKey(form.focusWidget(), Qt::Key_Tab);
+    }
+    test::PressKey(form.focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialogs.EditMemo("text", cancelled), "text");
+  EXPECT_FALSE(cancelled);
+  EXPECT_NE(afterTab, form.Memo) << "Tab stayed in the memo";
+}
+
 TEST_F(DialogForms, MemoLoadsAndSavesShiftJisFiles) {
   TfrmMemoDialog& form = dialogs.MemoDialog();
   const QString path = QDir::tempPath() + "/nura-memo-test.txt";
@@ -286,6 +312,26 @@ TEST_F(DialogForms, ButtonChoiceGivesTheCaptionOrNothingWhenClosed) {
   test::RespondToModal([](QWidget* dialog) { dialog->close(); });
   EXPECT_EQ(dialogs.AskButtons("?", "", {"yes", "no"}), "");
   EXPECT_TRUE(form.cancelled);
+}
+
+// The first button has the focus and shows it; Enter chooses the button
+// that has the focus, also after Tab moved it.
+TEST_F(DialogForms, ButtonChoiceTakesEnterOnTheFocusedButton) {
+  TfrmSelectButton& form = dialogs.SelectButton();
+  bool focused = false, shown = false;
+  test::RespondToModal([&](QWidget* dialog) {
+    focused = form.focusWidget() == form.Buttons()[0];
+    shown = dialog->testAttribute(Qt::WA_KeyboardFocusChange);
+    test::PressKey(form.focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialogs.AskButtons("?", "", {"yes", "no", "maybe"}), "yes");
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(shown) << "the focus frame is not drawn";
+  test::RespondToModal([&](QWidget*) {
+    test::PressKey(form.focusWidget(), Qt::Key_Tab);
+    test::PressKey(form.focusWidget(), Qt::Key_Enter);
+  });
+  EXPECT_EQ(dialogs.AskButtons("?", "", {"yes", "no", "maybe"}), "no");
 }
 
 }  // namespace

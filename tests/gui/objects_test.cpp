@@ -188,6 +188,22 @@ TEST_F(ObjectsTest, ALongTextInAnEditShowsItsStart) {
   }
 }
 
+// What the command reference tells: the close label keeps the main window
+// open by naming a label with 終了処理設定 again (終了不可能 itself is
+// read-only); the next close runs it again, and without that the window
+// closes.
+TEST_F(ObjectsTest, TheCloseLabelKeepsTheWindowOpenByNamingALabelAgain) {
+  Run("終了時に終了処理設定\nN=0\n待機\n*終了時\nN=N+1\nもしNが1ならば終了時に終了処理設定\n戻る\n");
+  ASSERT_EQ(Errors(), "");
+  form->show();
+  form->close();
+  EXPECT_EQ(Value("N"), "1");
+  EXPECT_FALSE(form->IsClosed()) << "the first close was not refused";
+  EXPECT_TRUE(form->isVisible());
+  Run("終了不可能=1\n");
+  EXPECT_NE(Errors().find("読取専用"), std::string::npos) << Errors();
+}
+
 // A picture on a button shows whole: the button grows around it, red
 // inside, and keeps its caption beside it.
 TEST_F(ObjectsTest, APictureButtonGrowsToShowItsPicture) {

@@ -3,6 +3,7 @@
 // platform and once more under a real X server (the "Screen" tests).
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -345,6 +346,15 @@ TEST_F(Screen, TheFileDialogListsTypesAndDatesInJapanese) {
       for (int c = 0; c < model->columnCount(root); ++c) texts << model->index(r, c, root).data().toString();
       rows[texts.front()] = texts;
     }
+    // At the default size the size, type and date columns show their
+    // texts whole, and the names keep room.
+    EXPECT_TRUE(WaitUntil([&] { return view->isVisible() && view->viewport()->width() > 0; }));
+    QHeaderView* header = view->header();
+    for (int c = 1; c < header->count(); ++c) {
+      EXPECT_GE(header->sectionSize(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c)) << "column " << c << " cut";
+    }
+    EXPECT_GE(header->sectionSize(0), 150);
+    EXPECT_LE(header->length(), view->viewport()->width()) << "the columns run past the view";
     Shot(*dialog, "file-dialog-details");
     dialog->close();
   });
@@ -378,7 +388,7 @@ TEST_F(Screen, QtsOwnDialogsSpeakJapanese) {
   Run("「保存しますか？」と三択\n");
   EXPECT_EQ(captions[QMessageBox::Yes], QString::fromUtf8("はい(&Y)"));
   EXPECT_EQ(captions[QMessageBox::No], QString::fromUtf8("いいえ(&N)"));
-  EXPECT_EQ(captions[QMessageBox::Cancel], QString::fromUtf8("キャンセル"));
+  EXPECT_EQ(captions[QMessageBox::Cancel], QString::fromUtf8("キャンセル(&C)"));  // with its mnemonic
   QStringList labels;
   RespondToModal([&](QWidget* dialog) {
     for (const QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();

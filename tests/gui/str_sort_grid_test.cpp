@@ -5,6 +5,8 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -188,6 +190,54 @@ TEST_F(StrSortGridTest, TheSortedHeaderShowsItsArrowBesideTheText) {
   QImage up = grid.viewport()->grab().toImage();
   EXPECT_EQ(darkInRow(up, arrow.top() + 2), 2);
   EXPECT_EQ(darkInRow(up, arrow.top() + 5), TStrSortGrid::kGlyphSize);
+}
+
+// The fixed top row stays while the rows scroll below it: with the keys
+// (PageDown, Ctrl+End, Ctrl+Home), the wheel and the scroll bar. It is
+// painted, hit and sorted at its place, and no row is brought under it.
+TEST_F(StrSortGridTest, TheFixedRowStaysAtTheTopWhileTheRowsScroll) {
+  grid.SetSize(60, 2);
+  grid.SetCell(0, 0, "head");
+  for (int r = 1; r < 59; ++r) grid.SetCell(0, r, "r" + std::to_string(100 + r));
+  grid.setFocus();
+  const int band = grid.FixedBandHeight();
+  ASSERT_GT(band, 5);
+  const QRect top(0, 0, grid.viewport()->width(), band);
+  // The fixed row as it stands with the rows not scrolled.
+  QImage header = grid.viewport()->grab().toImage().copy(top);
+  const auto headerShown = [&](const char* how) {
+    QImage shot = grid.viewport()->grab().toImage();
+    EXPECT_EQ(shot.copy(top), header) << how << ": the fixed row is not at the top";
+    const QModelIndex current = grid.currentIndex();
+    if (current.isValid()) {
+      EXPECT_GE(grid.visualRect(current).top(), band) << how << ": the current row is under the fixed row";
+    }
+  };
+  QTest::keyClick(&grid, Qt::Key_PageDown);
+  ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+  headerShown("PageDown");
+  QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+  headerShown("Ctrl+End");
+  // Hit where it stands: a click on it sorts, and selects nothing.
+  ClickCell(0, 0);
+  EXPECT_EQ(grid.indexAt(QPoint(5, band / 2)).row(), 0);
+  EXPECT_TRUE(grid.Sorted());
+  EXPECT_EQ(grid.GetCell(0, 1), "r158");
+  const int scrolled = grid.verticalScrollBar()->value();
+  grid.verticalScrollBar()->setValue(0);
+  header = grid.viewport()->grab().toImage().copy(top);  // now with its arrow
+  grid.verticalScrollBar()->setValue(scrolled);
+  headerShown("sorted");
+  QWheelEvent wheel(QPointF(20, 60), grid.viewport()->mapToGlobal(QPointF(20, 60)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(grid.viewport(), &wheel);
+  headerShown("wheel");
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->value() / 2);
+  headerShown("scroll bar");
+  QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(grid.currentRow(), 1);
+  headerShown("Ctrl+Home");
+  EXPECT_EQ(grid.visualRect(grid.currentIndex()).top(), band);
 }
 
 // ---- grid objects ----

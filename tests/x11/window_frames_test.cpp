@@ -16,6 +16,7 @@
 #include "gui/qt_dialogs.h"
 #include "gui/run_windows.h"
 #include "gui/screen_check.h"
+#include "x_geometry.h"
 #include "platform/gui/desktop_windows.h"
 #include "platform/gui/window_manager.h"
 
@@ -162,6 +163,64 @@ class ProgramExit : public ::testing::Test {
   QTemporaryDir folder;
   QProcess program;
 };
+
+// The windows of `title`, the topmost first, once there are `count`.
+std::vector<uint64_t> WaitForWindows(const QString& title, size_t count) {
+  std::vector<uint64_t> found;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 30000) {
+    found.clear();
+    for (const TDesktopWindow& window : DesktopWindows())
+      if (QString::fromStdString(window.title) == title) found.push_back(window.id);
+    if (found.size() >= count) break;
+    QTest::qWait(100);
+  }
+  return found;
+}
+
+// As a desktop sees the program: the program's name in WM_CLASS, its icon
+// and the main window with the keyboard focus (also where no window
+// manager gives it).
+TEST_F(ProgramExit, ItsMainWindowCarriesItsNameAndIconAndHasTheFocus) {
+  Start("母艦は「見本」\n待機\n");
+  const std::vector<uint64_t> main = WaitForWindows(QString::fromUtf8("見本"), 1);
+  ASSERT_EQ(main.size(), 1u);
+  EXPECT_EQ(test::XWindowClass(main[0]), "nurasera/nurasera");
+  EXPECT_TRUE(test::XIconHasColour(main[0], 0x2f6f9f)) << "not the program's icon";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return test::XFocusWindow() == main[0]; }, 5000)) << "no keyboard focus";
+  program.kill();
+}
+
+// Each message stands transient for the main window, centred by its
+// frame, the first one too (shown while the main window gets its frame).
+TEST_F(ProgramExit, ItsMessagesStandCentredOverTheMainWindow) {
+  Start("母艦は「見本」\n「一つ目のメッセージ」と言う\n「二つ目」と言う\n");
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (int message = 1; message <= 2; ++message) {
+    const std::vector<uint64_t> windows = WaitForWindows(QString::fromUtf8("見本"), 2);
+    ASSERT_EQ(windows.size(), 2u) << message;
+    // The main window is the larger one (640 x 400 inside).
+    const bool mainFirst = test::XClientRect(windows[0]).width() == 640;
+    const uint64_t box = windows[mainFirst ? 1 : 0], main = windows[mainFirst ? 0 : 1];
+    EXPECT_EQ(test::XTransientFor(box), main) << message;
+    QRect frame;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          frame = test::XFrameRect(box);
+          return std::abs(frame.center().x() - screen.center().x()) <= 3 &&
+                 std::abs(frame.center().y() - screen.center().y()) <= 3;
+        },
+        3000))
+        << message << ": the frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+        << " is not centred";
+    ActivateDesktopWindow(box);
+    QTest::qWait(200);
+    SendDesktopKeySequence("Return");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WaitForWindows(QString::fromUtf8("見本"), 1).front() != box; }, 5000));
+  }
+  program.kill();
+}
 
 TEST_F(ProgramExit, AScriptThatCannotBeReadExitsWithOne) {
   Start("");

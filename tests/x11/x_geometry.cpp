@@ -89,7 +89,18 @@ QString XWindowClass(uint64_t window) {
   return text;
 }
 
-bool XHasIcon(uint64_t window) { return LongProperty(window, "_NET_WM_ICON", XA_CARDINAL).size() > 2; }
+// _NET_WM_ICON holds icons one after another: width, height, then ARGB
+// pixels row by row.
+bool XIconHasColour(uint64_t window, uint32_t rgb) {
+  const std::vector<unsigned long> data = LongProperty(window, "_NET_WM_ICON", XA_CARDINAL);
+  for (size_t at = 0; at + 2 <= data.size();) {
+    const size_t pixels = static_cast<size_t>(data[at]) * static_cast<size_t>(data[at + 1]);
+    for (size_t i = at + 2; i < at + 2 + pixels && i < data.size(); ++i)
+      if ((data[i] & 0xFFFFFFFFu) == (0xFF000000u | rgb)) return true;  // Xlib hands 32-bit items sign-extended
+    at += 2 + pixels;
+  }
+  return false;
+}
 
 uint64_t XFocusWindow() {
   Window focus = 0;

@@ -23,8 +23,8 @@ QStringList XWindowStates(uint64_t window);
 uint64_t XTransientFor(uint64_t window);
 // WM_CLASS as its two strings joined with "/".
 QString XWindowClass(uint64_t window);
-// Whether the window has an icon in _NET_WM_ICON.
-bool XHasIcon(uint64_t window);
+// Whether an icon of the window (_NET_WM_ICON) has a pixel of `rgb`.
+bool XIconHasColour(uint64_t window, uint32_t rgb);
 // The window that has the keyboard focus.
 uint64_t XFocusWindow();
 

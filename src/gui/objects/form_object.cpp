@@ -184,16 +184,6 @@ namespace {
 
 constexpr int kFormWidth = 400, kFormHeight = 300;
 
-// Centred on the screen by the outer frame (the window alone while it has
-// none yet).
-void CentreByFrame(QWidget& window) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->geometry();
-  const QSize frame = window.frameGeometry().size();
-  window.move((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
-}
-
 std::unique_ptr<TGuiObject> MakeForm(const TObjectRecipe& recipe) {
   auto* window = new QWidget(&recipe.window, Qt::Window);
   window->setWindowIcon(recipe.window.windowIcon());
@@ -209,11 +199,12 @@ std::unique_ptr<TGuiObject> MakeForm(const TObjectRecipe& recipe) {
   auto object = std::make_unique<TFormObject>(window, picture, true);
   object->ApplyFont(recipe.fontName, recipe.fontSize, recipe.fontStyle);
   object->ApplyTextColour(recipe.fontColour);
-  CentreByFrame(*window);
+  CenterOnScreen(window);
   window->show();
-  // Once the window manager has framed it, centred again by the frame.
+  TakeFocusWithoutWindowManager(*window);
+  // Once the window manager has framed it, centred again by its own frame.
   AwaitWindowFrame(*window);
-  CentreByFrame(*window);
+  CenterOnScreen(window);
   return object;
 }
 

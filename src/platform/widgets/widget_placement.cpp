@@ -1,6 +1,7 @@
 #include "platform/widgets/widget_placement.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMargins>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QWidget>
@@ -77,6 +78,49 @@ void AwaitGeometryChange(QWidget& window, const QRect& before) {
     }
     return quiet.hasExpired();
   });
+}
+
+namespace {
+
+bool Framed(const QWidget& window) { return window.frameGeometry() != window.geometry(); }
+
+QMargins MarginsOf(const QWidget& window) {
+  const QRect frame = window.frameGeometry(), inside = window.geometry();
+  return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                  frame.bottom() - inside.bottom());
+}
+
+}  // namespace
+
+QMargins ExpectedFrameMargins(const QWidget& window) {
+  if (Framed(window)) return MarginsOf(window);
+  if ((window.windowFlags() & Qt::FramelessWindowHint) || !WindowManagerRuns()) return {};
+  const auto framedLikeIt = [&](const QWidget* other) {
+    return other != &window && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint) &&
+           !(other->windowState() & Qt::WindowFullScreen);
+  };
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (const QWidget* other : windows) {
+    if (framedLikeIt(other) && Framed(*other)) return MarginsOf(*other);
+  }
+  // A window shown a moment ago (the main window as a script starts) is
+  // about to get its frame.
+  for (QWidget* other : windows) {
+    if (!framedLikeIt(other)) continue;
+    AwaitWindowFrame(*other);
+    if (Framed(*other)) return MarginsOf(*other);
+  }
+  return {};
+}
+
+void MoveFrameTo(QWidget& window, const QPoint& frame) {
+  const QMargins margins = ExpectedFrameMargins(window);
+  window.move(Framed(window) ? frame : frame + QPoint(margins.left(), margins.top()));
+}
+
+void TakeFocusWithoutWindowManager(QWidget& window) {
+  if (window.isVisible() && QGuiApplication::platformName() == QLatin1String("xcb") && !WindowManagerRuns())
+    window.activateWindow();
 }
 
 Qt::WindowFlags BorderStyleFlags(int style) {

@@ -8,6 +8,8 @@
 
 #include "platform/window_placement.h"
 
+class QMargins;
+class QPoint;
 class QRect;
 class QWidget;
 
@@ -27,6 +29,20 @@ void AwaitWindowFrame(QWidget& window);
 // screen a moment later: waits (at most 1 s, without user input) until the
 // window's geometry differs from `before` and its frame has settled.
 void AwaitGeometryChange(QWidget& window, const QRect& before);
+
+// The frame a window manager puts around `window`: its own once it has
+// one, before that the frame of another framed window of the program
+// (dialogs and windows are framed alike), none where no window manager
+// runs.
+QMargins ExpectedFrameMargins(const QWidget& window);
+// Moves `window` so that its frame (as expected before it has one) has
+// its top left corner at `frame`. Until Qt knows the frame it takes a
+// position for the inside's corner.
+void MoveFrameTo(QWidget& window, const QPoint& frame);
+
+// A window just shown takes the keyboard focus where no window manager
+// gives it (a bare X server), as it would get it under one.
+void TakeFocusWithoutWindowManager(QWidget& window);
 
 // The window flags of a border style: 0 none, 1 single, 2 sizeable,
 // 3 dialog, 4 tool window, 5 sizeable tool window (others as 2).
