@@ -114,18 +114,19 @@ TNuraEngine::TCallRun TNuraEngine::RunCallAtOnce(const TCallAtOnce& call, const 
     ResultNode()->KeepNumber(number);
   }
   b.implicitSubject = call.takingSubject;
+  const int callerLine = b.line;  // where the call goes back to
   b.line = call.takingLine;
   statementStart_ = nullptr;
   for (const TCallAtOnce::TStep& step : call.steps) {
     THashNode& node = *step.target;
     if (node.kind != kWordVariable || node.isProtected || !AssignWholeNumber(*step.value, node)) {
-      EnterCallAt(call, step.at);
+      EnterCallAt(call, step.at, callerLine);
       return TCallRun::kEntered;
     }
     b.line = step.lineAfter;
   }
   if (!call.returns) {
-    EnterCallAt(call, call.next);
+    EnterCallAt(call, call.next, callerLine);
     return TCallRun::kEntered;
   }
   // 戻る, run as its statement: the last statement the label ran.
@@ -133,6 +134,7 @@ TNuraEngine::TCallRun TNuraEngine::RunCallAtOnce(const TCallAtOnce& call, const 
   b.inErrorLabel = false;
   statementText_ = call.label->Position().text.get();
   statementStart_ = call.returnAt;
+  b.line = callerLine;
   return TCallRun::kDone;
 }
 
@@ -168,8 +170,9 @@ bool TNuraEngine::RunCallAloneInBody(const TKeptCommand& command, const TextRef&
   return true;
 }
 
-void TNuraEngine::EnterCallAt(const TCallAtOnce& call, const char* at) {
+void TNuraEngine::EnterCallAt(const TCallAtOnce& call, const char* at, int callerLine) {
   EnterLabel(*call.label);
+  base_->runControl.Top()->savedLine = callerLine;
   base_->cursor.p = at;
 }
 

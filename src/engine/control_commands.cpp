@@ -143,8 +143,7 @@ void CmdBreak(TNuraEngine& e, CommandId) {
     if (IsLoopKind(frame.kind)) {
       b.cursor = frame.endPos;
     } else {
-      b.cursor = frame.returnPos;
-      b.RestoreFileName(frame.savedFileName);
+      b.ReturnFrom(frame);
     }
     return;
   }
@@ -163,8 +162,7 @@ void CmdReturn(TNuraEngine& e, CommandId) {
   // whose return position and file name are taken over before it goes.
   while (TRunControl* frame = b.runControl.Top()) {
     if (frame->kind == kRunCall || frame->kind == kRunEvent) {
-      b.cursor = std::move(frame->returnPos);
-      b.RestoreFileName(frame->savedFileName);
+      b.ReturnFrom(*frame);
       b.runControl.RemoveTop();
       return;
     }

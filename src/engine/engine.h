@@ -854,7 +854,8 @@ class TNuraEngine {
   std::shared_ptr<const TCallAtOnce> KeepCallAtOnce(const TKeptCommand& kept, uint8_t tries);
   // Runs `call` with the value of the plain variable `argument`.
   TCallRun RunCallAtOnce(const TCallAtOnce& call, const THashNode& argument);
-  void EnterCallAt(const TCallAtOnce& call, const char* at);
+  // Enters the label of `call` at `at`, to return to the caller's line.
+  void EnterCallAt(const TCallAtOnce& call, const char* at, int callerLine);
 };
 
 // A round of a loop body that ran at once, as it was decided: a condition

@@ -44,7 +44,10 @@ void SetErrorLabel(TNuraEngine& engine, CommandId) {
 void ResumeFromError(TNuraEngine& engine, CommandId) {
   TNuraBase& b = engine.Base();
   b.inErrorLabel = false;
-  if (b.errorResume) b.cursor = b.errorResume;
+  if (b.errorResume) {
+    b.cursor = b.errorResume;
+    b.line = b.errorResumeLine;
+  }
 }
 
 void SetNoExit(TNuraBase& b, const char* value) {

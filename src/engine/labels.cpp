@@ -76,6 +76,7 @@ void TNuraEngine::EnterLabel(const THashNode& node) {
   frame.kind = kRunCall;
   frame.returnPos = std::move(b.cursor);
   frame.savedFileName = b.SavedFileName();
+  frame.savedLine = b.line;
   b.SetFileName(node.Annotation());
   b.cursor = node.Position();
 }

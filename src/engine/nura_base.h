@@ -84,6 +84,7 @@ struct TRunControl {
   TPositionLink<TKeptBody> keptBody;
   TextRef block;            // the copied body; the cursor runs inside it
   const std::string* savedFileName = nullptr;  // TNuraBase::SavedFileName()
+  int savedLine = 0;        // kinds 4 and 5: the line at the return position
   std::string condition;    // kind 9
   NodePtr loopVar;          // kind 2
   std::shared_ptr<const std::vector<std::string>> items;  // kind 6
@@ -192,7 +193,10 @@ class TNuraBase {
   // that code leaves ("エラーから復帰", a jump, "戻る") or the error mode
   // is set again.
   bool inErrorLabel = false;
+  // Where "エラーから復帰" goes on, behind the statement that failed, and the
+  // line there.
   TextPos errorResume;
+  int errorResumeLine = 0;
   NodePtr exitLabel;
   // "ログる": one line per logged variable, name;count;limit;records.
   std::vector<std::string> logList;
@@ -237,6 +241,14 @@ class TNuraBase {
   const std::string* SavedFileName() const { return fileName_; }
   // The file name becomes `saved` (nil: empty).
   void RestoreFileName(const std::string* saved) { fileName_ = saved ? saved : &KeepFileName(""); }
+  // Leaves the call or event frame `frame`: the cursor, the file name and
+  // the line go back to where the call was made (a block of one line holds
+  // its line while the label's lines go by).
+  void ReturnFrom(TRunControl& frame) {
+    cursor = std::move(frame.returnPos);
+    RestoreFileName(frame.savedFileName);
+    line = frame.savedLine;
+  }
   // Makes a variable node of the current run-control depth and enters it.
   NodePtr AddVariable(const std::string& name, const std::string& value,
                       const std::string& annotation);

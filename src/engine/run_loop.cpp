@@ -156,6 +156,7 @@ void TNuraEngine::RecoverFromError(const std::exception& e, const char* statemen
     b.cursor = before;
     if (b.cursor.p == statementStart || !AtStatementStart()) SkipToNextStatement();
     b.errorResume = b.cursor;
+    b.errorResumeLine = b.line;
     b.cursor = target;
     b.line = line;
     return;
@@ -207,6 +208,7 @@ void TNuraEngine::HandleRunError(const std::exception& e) {
   if (b.errorLabel && b.errorLabel->kind == kWordLabel && !b.inErrorLabel) {
     b.inErrorLabel = true;
     b.errorResume = b.cursor;
+    b.errorResumeLine = b.line;
     b.cursor = b.errorLabel->Position();
     b.SetFileName(b.errorLabel->Annotation());
     return;
@@ -301,8 +303,7 @@ void TNuraEngine::CheckRunControl() {
         break;
       case kRunCall:
       case kRunEvent:
-        b.cursor = std::move(frame.returnPos);
-        b.RestoreFileName(frame.savedFileName);
+        b.ReturnFrom(frame);
         break;
       default:
         break;
@@ -653,8 +654,7 @@ void TNuraEngine::RunEventCode(const TextPos& code, const std::string& fileName)
     // Events that re-enter from waits inside event code stop here.
     TRunControl frame;
     b.runControl.Pop(frame);
-    b.cursor = frame.returnPos;
-    b.RestoreFileName(frame.savedFileName);
+    b.ReturnFrom(frame);
     return;
   }
   ++nestDepth_;
@@ -673,6 +673,7 @@ void TNuraEngine::PushEventFrame(const TextPos& code, const std::string& fileNam
   frame.kind = kRunEvent;
   frame.returnPos = b.cursor;
   frame.savedFileName = b.SavedFileName();
+  frame.savedLine = b.line;
   b.runControl.Push(frame);
   b.cursor = code;
   b.SetFileName(fileName);

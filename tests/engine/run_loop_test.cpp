@@ -461,6 +461,36 @@ TEST_F(EngineTest, ErrorsNameTheLineWhereTheStatementStarts) {
   }
 }
 
+// In a block of one line the statements after a call of a label, and
+// those of later rounds after an error label went back, name the block's
+// line, not the label's: with the kept forms and without, and with calls
+// that run at once.
+TEST_F(EngineTest, ErrorsInOneLineBlocksAfterCallsNameTheirLine) {
+  RegisterErrorModeCommands();
+  dialogs.choice = ErrorChoice::Continue;
+  const std::string labels = "終わり\n*加算\n引数取得\nA=A+それ\n戻る\n*見せる\n引数取得\nそれと言う\n戻る\n";
+  for (const bool kept : {true, false}) {
+    engine.SetKeptForms(kept);
+    dialogs.errorLogs.clear();
+    ASSERT_TRUE(Run("「加算」を「?を」で関数定義\n「見せる」を「?を」で関数定義\nA=0\nT=1\n"
+                    "もし1=1ならば(Tを見せる;X=3/0)\n"
+                    "3回(回数を加算;X=3/0)\n"
+                    "2回(Tを見せる;Y=3/0)\n" +
+                    labels));
+    EXPECT_EQ(LoggedLines(dialogs.errorLogs, ""), "5,6,6,6,7,7") << kept;
+    EXPECT_EQ(Var("A"), "6");
+    dialogs.messages.clear();
+    ASSERT_TRUE(Run("「見せる」を「?を」で関数定義\nエラー時にエラー処理設定\n3回(X=3/0)\n"
+                    "Iを1から2まで繰り返す(Iを見せる;X=3/0)\n終わり\n"
+                    "*エラー時\nエラーメッセージと言う\nエラーから復帰\n*見せる\n引数取得\n戻る\n"));
+    Strings lines;
+    for (const std::string& message : dialogs.messages) lines.push_back(message.substr(0, message.find("行目")));
+    EXPECT_EQ(lines, (Strings{"[エラー] test.nrs(3", "[エラー] test.nrs(3", "[エラー] test.nrs(3",
+                               "[エラー] test.nrs(4", "[エラー] test.nrs(4"}))
+        << kept;
+  }
+}
+
 // A loop or "もし" that fails to start (a bound that is no number or past
 // 32 bits, a count, items or a condition that fails) is the whole
 // statement: with errors ignored, continued or resumed from a label, the
