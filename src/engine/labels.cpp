@@ -45,9 +45,15 @@ void TNuraEngine::DefineLabels(const TextRef& text, const std::string& fileName)
     if (name.empty() || !BeginsLine(start, star)) continue;
     if (*q != 0 && *q != '\r' && *q != '\n') continue;
     if (b.words.FindNode(name, false)) {
+      // Named with the file the label stands in (an included one too) and
+      // its line there.
       b.cursor = TextPos(text, star);
-      throw ENura(FormatErrorMessage(SJ("ラベル\"") + name +
-                                     SJ("\"の定義に失敗しました。既に単語として使われています。")));
+      const std::string* current = b.SavedFileName();
+      b.SetFileName(fileName);
+      const std::string message =
+          FormatErrorMessage(SJ("ラベル\"") + name + SJ("\"の定義に失敗しました。既に単語として使われています。"));
+      b.RestoreFileName(current);
+      throw ENura(message);
     }
     auto node = std::make_unique<THashNode>(name, true, kWordLabel, 0, fileName, "", "");
     node->SetPosition(TextPos(text, q));
