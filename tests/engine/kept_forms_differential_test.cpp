@@ -1,10 +1,11 @@
 // Random programs around hash elements, each run with the kept forms and
 // without them (every statement read anew): what they show, their errors
 // and the words they leave must be the same. The programs assign and read
-// elements of new and existing hashes, dictionaries and text variables,
-// with keys from literals with {}, それ, 回数, table cells and expressions,
-// in every loop kind, nested, one-line and multi-line, and in labels that
-// the loops call.
+// elements of new and existing hashes, dictionaries, text variables and
+// variables that name one of them, with keys from literals with {}, それ,
+// 回数, table cells and expressions, in every loop kind, nested, one-line
+// and multi-line, and in labels that the loops call, with errors ending
+// the run, continued, ignored or sent to an error label.
 //
 // NURA_DIFFERENTIAL_PROGRAMS sets how many programs run (1,200 by
 // default; run 100,000 or more by hand), NURA_DIFFERENTIAL_SEED the first
@@ -49,7 +50,8 @@ class THashProgram {
   ErrorChoice choice = ErrorChoice::End;  // what the error dialog answers
 
   // The words the programs make, compared after each run.
-  static constexpr const char* kOwners[] = {"H", "D", "T", "新", "数"};
+  // 参照 names another of them.
+  static constexpr const char* kOwners[] = {"H", "D", "T", "新", "数", "参照"};
 
  private:
   std::mt19937 random_;
@@ -71,6 +73,7 @@ class THashProgram {
     if (Chance(50)) out += "D=\"\"\nDを辞書として扱う\n";
     out += OneOf({"T=\"\"\n", "T=「a=1\n2=b」\n", "T=5\n"});
     out += OneOf({"数=\"\"\n", "数=\"\"\n数を辞書として扱う\n", "数=3\n"});
+    out += OneOf({"参照=\"H\"\n", "参照=\"D\"\n", "参照=\"新\"\n"});
     out += "A=0\nS=\"\"\nK=\"a\"\nI=0\nJ=0\n欄=「1,2\n3,4\na,b」\nL=「a\nb\na\n1」\n";
     return out;
   }
@@ -78,7 +81,7 @@ class THashProgram {
   std::string Owner() { return OneOf(kOwners); }
 
   std::string Key() {
-    switch (Pick(14)) {
+    switch (Pick(20)) {
       case 0: return "I";
       case 1: return "I%3";
       case 2: return "それ";
@@ -92,13 +95,19 @@ class THashProgram {
       case 10: return Owner() + "の(" + OneOf({"\"a\"", "1", "I"}) + ")";
       case 11: return "I&\"-\"&J";
       case 12: return "\"{J}\"";
+      case 13: return "I/3";
+      case 14: return " I ";
+      case 15: return "\" a \"";
+      case 16: return "-J";
+      case 17: return "I=1";
+      case 18: return "\"\"";
       default: return "1";
     }
   }
 
   // An element read: the owner exists, but for a hash that the loops make.
   std::string Element() {
-    return (Chance(15) ? "新" : OneOf({"H", "D", "T", "数"})) + std::string("の(") + Key() + ")";
+    return (Chance(15) ? "新" : OneOf({"H", "D", "T", "数", "参照"})) + std::string("の(") + Key() + ")";
   }
 
   std::string Value() {
