@@ -178,17 +178,21 @@ bool TNuraEngine::AtStatementStart() const {
 void TNuraEngine::SkipToNextStatement() {
   const char*& c = base_->cursor.p;
   SkipBlanks(c);
+  bool groups = true;
   while (*c && *c != '\r' && *c != '\n') {
     if (*c == '"' || *c == '`') {
       c = SkipLiteral(c);
-    } else if (*c == '(') {
+    } else if (*c == '(' && groups) {
       // A group belongs to the statement, over lines too: the block of a
       // loop that failed to start is not run.
       const char* group = c;
       try {
         ScanParenthesized(group);
       } catch (const std::exception&) {
-        group = c + 1;  // not closed: the line ends the statement
+        // Not closed up to the end of the text: the line ends the
+        // statement, and no later group is looked for to the end again.
+        group = c + 1;
+        groups = false;
       }
       c = group;
     } else if (*c == ';') {

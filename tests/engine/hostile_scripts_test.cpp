@@ -62,6 +62,19 @@ TEST_F(EngineTest, ElementKeysThatExpandToThemselvesEndWithAnError) {
   EXPECT_EQ(dialogs.messages, std::vector<std::string>{"次"});
 }
 
+// A statement that fails is skipped with its groups, over lines too; groups
+// that never close are looked for to the end of the text once, not again
+// from each later "(" of the line (that took seconds per error).
+TEST_F(EngineTest, FailedStatementsWithUnclosedGroupsAreSkippedQuickly) {
+  dialogs.choice = ErrorChoice::Continue;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Run(Repeated("謎 " + Repeated("(", 3000) + "\n", 20) + "「次」と言う\n"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(dialogs.errorLogs.size(), 20u);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"次"});
+  EXPECT_LT(seconds, 5.0);
+}
+
 // Calls written in the arguments of calls, 3,000 deep: the nesting is an
 // error of the statement, never the end of the stack.
 TEST_F(EngineTest, DeeplyNestedCallFormsEndWithAnError) {
