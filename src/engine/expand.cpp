@@ -72,8 +72,12 @@ class TOperandReader {
     if (EndsWithNo(word)) {
       const std::string owner = word.substr(0, word.size() - NoParticle().size());
       if (NodePtr node = words.FindNode(owner, false)) {
+        // Without a key the phrase is the word's value; a group is a key,
+        // also when it gives the empty text (an element, not the whole).
+        while (*cursor == ' ' || *cursor == '\t') ++cursor;
+        const bool group = *cursor == '(';
         const std::string key = ReadKey(cursor);
-        return key.empty() ? Value(node) : Element(node, key);
+        return key.empty() && !group ? Value(node) : Element(node, key);
       }
     }
     NodePtr node = words.FindNode(word, false);

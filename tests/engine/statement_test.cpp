@@ -100,6 +100,20 @@ TEST_F(EngineTest, HashElements) {
   EXPECT_EQ(g->Hash()->GetNameValueText(), "b=6\r\nc=x");
 }
 
+// A key in parentheses reads an element also when it gives the empty text
+// (absent: empty), of a hash and of a text's name=value lines; only a
+// phrase without a key is the whole value. An element assigned from the
+// whole grew the hash to twice its size at each assignment.
+TEST_F(EngineTest, EmptyKeysReadAnElementNotTheWhole) {
+  ASSERT_TRUE(Run("Hの(\"a\")=\"x\"\nHの(\"\")=\"y\"\n3回(Hの(\"k{回数}\")=Hの(\"\")&\"z\")\n"
+                  "T=「a=1\n=2」\nA=Tの(\"\")\nB=Tの\nC=Hの(\"\")\n「[{C}][{A}][{B}]」と言う\n"));
+  EXPECT_TRUE(dialogs.errorLogs.empty()) << dialogs.errorLogs[0];
+  EXPECT_EQ(dialogs.messages, Strings{"[][2][a=1\r\n=2]"});
+  const NodePtr h = engine.Base().words.FindNode("H", false);
+  ASSERT_TRUE(h && h->Hash());
+  EXPECT_EQ(h->Hash()->GetNameValueText(), "=y\r\na=x\r\nk1=z\r\nk2=z\r\nk3=z");
+}
+
 TEST_F(EngineTest, TableCellsAndRows) {
   ASSERT_TRUE(Run("T=「a,b\nc,d」\nT#1#0は「x」\nT#0=「p,q」\n回数#0#0は1"));
   EXPECT_EQ(Var("T"), "p,q\r\nx,d\r\n");
