@@ -67,7 +67,7 @@ class THashProgram {
 
   std::string Setup() {
     std::string out;
-    for (const char* label : {"集計", "置く", "三倍", "数える"}) out += "「" + std::string(label) + "」を「?を」で関数定義\n";
+    for (const char* label : {"集計", "置く", "三倍", "足し込む"}) out += "「" + std::string(label) + "」を「?を」で関数定義\n";
     if (Chance(80)) out += "Hの(\"a\")=1\nHの(1)=\"x\"\n";
     if (Chance(80)) out += "D=「a=1\nb=2\n1=3」\nDを辞書として扱う\n";
     if (Chance(50)) out += "D=\"\"\nDを辞書として扱う\n";
@@ -156,7 +156,7 @@ class THashProgram {
       case 10: return loopDepth_ > 0 && Chance(30) ? "もしI=2ならば抜ける" : Assignment();
       case 11: return loopDepth_ < 3 ? Loop(loopDepth_) : Assignment();
       case 12: return "(" + Key() + ")を置く";
-      case 13: return std::string(OneOf({"I", "回数", "K", "J", "A"})) + "を" + OneOf({"集計", "数える"});
+      case 13: return std::string(OneOf({"I", "回数", "K", "J", "A"})) + "を" + OneOf({"集計", "足し込む"});
       case 14: return "A=A+" + std::string(OneOf({"I", "1", "J*2"}));
       default: return Assignment();
     }
@@ -205,7 +205,7 @@ class THashProgram {
         // Bodies that run at once and whose rounds are replayed.
         out = std::to_string(2 + Pick(10)) + "回(" +
               (Chance(30) ? "もし" + Element() + "=1ならば(A=A+1)"
-                          : OneOf({"A=A+I", "もしI%2=0ならば(A=A+1)違えば(A=A+2)", "Iを数える", "回数を数える",
+                          : OneOf({"A=A+I", "もしI%2=0ならば(A=A+1)違えば(A=A+2)", "Iを足し込む", "回数を足し込む",
                                    "もしH=\"\"ならば(A=A+3)"})) +
               ")";
         break;
@@ -220,7 +220,7 @@ class THashProgram {
   std::string Labels() {
     return "*集計\n引数取得\n" + Owner() + "の(それ)=" + Owner() + "の(それ)+1\n" + Assignment() + "\n戻る\n" +
            "*集計二\n" + Assignment() + "\nA=A+1\n戻る\n*置く\n" + Assignment() + "\n戻る\n" +
-           "*三倍\n引数取得\nそれ=それ*3\n戻る\n*数える\n引数取得\nA=A+それ\nJ=J+1\n戻る\n" +
+           "*三倍\n引数取得\nそれ=それ*3\n戻る\n*足し込む\n引数取得\nA=A+それ\nJ=J+1\n戻る\n" +
            "*エラー時\nエラーメッセージと言う\nエラーから復帰\n";
   }
 };
