@@ -1,0 +1,157 @@
+// Scripts of one user at work in folders that another local user can write
+// (an inbox everyone fills, sticky /tmp, a group's project folder), run as
+// the program runs: names the other user chose are listed and used exactly,
+// their links lead no write, and their files set nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "common/run_program.h"
+#include "common/second_user.h"
+#include "platform/sjis.h"
+
+namespace nura {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SharedFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    second = test::SecondUser();
+    if (!second) GTEST_SKIP() << "needs root to make a second user (useradd) who shares the folders";
+    root = test::MakeTempFolder();
+    ::chmod(root.c_str(), 0755);
+    fs::create_directories(root + "/home");
+    ::chmod((root + "/home").c_str(), 0700);
+    Put("home/secret.txt", "mine");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+
+  // A folder under the test's folder with `mode`, its group the second
+  // user's; its native path.
+  std::string Shared(const std::string& name, mode_t mode) {
+    const std::string path = root + "/" + name;
+    fs::create_directories(path);
+    EXPECT_EQ(::chown(path.c_str(), 0, second->gid), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+  void Put(const std::string& relative, const std::string& bytes) {
+    std::ofstream(root + "/" + relative, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // What the second user leaves: a file of theirs, or a link.
+  void PlantFile(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(test::AsSecondUser(*second, [&] {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+      return ::close(fd) == 0 && ok;
+    })) << path;
+  }
+  void PlantLink(const std::string& target, const std::string& path) {
+    ASSERT_TRUE(test::AsSecondUser(*second, [&] { return ::symlink(target.c_str(), path.c_str()) == 0; })) << path;
+  }
+  // Runs the script (UTF-8) as `folder`/t.nrs from that folder.
+  test::ProgramResult Run(const std::string& utf8, const std::string& folder = "",
+                          const std::vector<std::string>& switches = {},
+                          const std::map<std::string, std::string>& environment = {}) {
+    const std::string where = folder.empty() ? root : folder;
+    test::WriteSjisFile(where + "/t.nrs", utf8);
+    std::vector<std::string> args = switches;
+    args.push_back("t.nrs");
+    return test::RunProgram(args, where, "", "", environment);
+  }
+  // Script text that lists `what` with `command` and runs `body` (lines)
+  // with each listed name in 名.
+  static std::string ForEachListed(const std::string& what, const std::string& body,
+                                   const std::string& command = "ファイル列挙") {
+    return "「" + what + "」の" + command + "\n一覧=それ\n一覧を反復(\n  名=それ\n" + body + ")\n";
+  }
+  bool Has(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+  }
+
+  std::optional<test::TSecondUser> second;
+  std::string root;
+};
+
+// Removing each listed upload but one's own, unattended (at the low level,
+// where a "*" asks nothing): the listed "*" is that file alone, not a
+// pattern that takes every file of the folder.
+TEST_F(SharedFolders, RemovingTheListedStarRemovesOnlyIt) {
+  const std::string inbox = Shared("inbox", 01777);
+  Put("inbox/keep.txt", "kept");
+  PlantFile(inbox + "/*", "star");
+  PlantFile(inbox + "/junk.txt", "junk");
+  const auto r = Run(ForEachListed(inbox + "/*", "  もし名が「keep.txt」でなければ(「" + inbox + "/」&名をファイル完全削除)\n"),
+                     "", {"-security", "low"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Get(inbox + "/keep.txt"), "kept");
+  EXPECT_FALSE(Has(inbox + "/*"));
+  EXPECT_FALSE(Has(inbox + "/junk.txt"));
+}
+
+// Copying each listed file by its name: the listed "?.txt" copies itself,
+// not the other one-letter names beside it.
+TEST_F(SharedFolders, CopyingTheListedQuestionMarkCopiesOnlyIt) {
+  const std::string inbox = Shared("inbox", 01777);
+  fs::create_directories(root + "/archive");
+  Put("inbox/a.txt", "private a");
+  PlantFile(inbox + "/?.txt", "question");
+  const auto r = Run(ForEachListed(inbox + "/*.txt", "  「" + inbox + "/」&名から「" + root + "/archive/」&名へファイルコピー\n"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Get(root + "/archive/?.txt"), "question");
+  EXPECT_EQ(Get(root + "/archive/a.txt"), "private a");
+}
+
+// A name with a line break is one listed name that reads and removes its
+// own file; its second line never names another file (here the job's own
+// important.db, found in its folder).
+TEST_F(SharedFolders, ANameWithALineBreakIsListedAsOneName) {
+  const std::string inbox = Shared("inbox", 01777);
+  Put("important.db", "precious");
+  PlantFile(inbox + "/x\nimportant.db", "planted");
+  PlantFile(inbox + "/tab\tand\rcr", "controls");
+  auto r = Run(ForEachListed(inbox + "/*", "  中身に名を読む\n  中身を言う\n", "全ファイル列挙") + "一覧の行数\nそれを言う\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "controls\nplanted\n2\n");
+  r = Run(ForEachListed(inbox + "/*", "  名をファイル完全削除\n", "全ファイル列挙"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Get(root + "/important.db"), "precious");
+  EXPECT_TRUE(fs::is_empty(inbox));
+}
+
+// Linux names that look like a drive ("c:x.txt", "q:") are listed so that
+// reading and deleting them reaches them, not "x.txt" or nothing; a drive
+// written in a script still is one, and a typed ":" still matches.
+TEST_F(SharedFolders, NamesThatLookLikeADriveAreTheirOwnFiles) {
+  const std::string inbox = Shared("inbox", 01777);
+  Put("inbox/x.txt", "victim");
+  PlantFile(inbox + "/c:x.txt", "colon");
+  PlantFile(inbox + "/q:", "q");
+  const auto r = Run("「" + inbox + "」へ作業フォルダ変更\n" +
+                     ForEachListed("?:*", "  中身に名を読む\n  中身を言う\n  名をファイル完全削除\n") +
+                     "中身に「C:" + inbox + "/x.txt」を読む\n中身を言う\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "colon\nq\nvictim\n");
+  EXPECT_EQ(Get(inbox + "/x.txt"), "victim");
+  EXPECT_FALSE(Has(inbox + "/c:x.txt"));
+  EXPECT_FALSE(Has(inbox + "/q:"));
+}
+
+}  // namespace
+}  // namespace nura
