@@ -153,5 +153,43 @@ TEST_F(SharedFolders, NamesThatLookLikeADriveAreTheirOwnFiles) {
   EXPECT_FALSE(Has(inbox + "/q:"));
 }
 
+// In a group's project folder (not sticky) a save follows no link of
+// another member's: the file it names stays as it was, and the save fails.
+// (The job runs unattended, at the low level: a link's target would else be
+// asked about as a place outside the script's folder.)
+TEST_F(SharedFolders, ASaveInAGroupFolderFollowsNoOtherMembersLink) {
+  const std::string group = Shared("group", 02775);
+  PlantLink(root + "/home/secret.txt", group + "/report.txt");
+  auto r = Run("「報告」を「" + group + "/report.txt」へ書く\n", "", {"-security", "low"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("report.txt\"の、読み込みか書き込みに、失敗しました。"), std::string::npos) << r.err;
+  PlantLink(root + "/home/secret.txt", group + "/app.ini");
+  r = Run("「" + group + "/app.ini」のINIファイル開く\n「1」を「s」の「k」へINIファイル書く\n", "", {"-security", "low"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("INIファイル書き込みに失敗。"), std::string::npos) << r.err;
+  EXPECT_EQ(Get(root + "/home/secret.txt"), "mine");
+  EXPECT_TRUE(fs::is_symlink(group + "/report.txt"));
+}
+
+// In sticky /tmp neither an append nor a file handle writes through
+// another user's link (unattended, at the low level, as above).
+TEST_F(SharedFolders, AppendsAndHandlesInStickyTmpFollowNoOtherUsersLink) {
+  const std::string tmp = Shared("tmp", 01777);
+  PlantLink(root + "/home/secret.txt", tmp + "/log.txt");
+  auto r = Run("「追記」を「" + tmp + "/log.txt」へ追加保存\n", "", {"-security", "low"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("log.txt\"の、読み込みか書き込みに、失敗しました。"), std::string::npos) << r.err;
+  r = Run("Hで「" + tmp + "/log.txt」のハンドルを開く\n「追記」をHのハンドルへ一行書く\n", "", {"-security", "low"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("log.txt\"を開けません。"), std::string::npos) << r.err;
+  EXPECT_EQ(Get(root + "/home/secret.txt"), "mine");
+  // The user's own link there still leads both.
+  fs::create_symlink(root + "/home/secret.txt", tmp + "/own.txt");
+  r = Run("「+」を「" + tmp + "/own.txt」へ追加保存\nHで「" + tmp + "/own.txt」のハンドルを開く\n"
+          "Hのハンドルを最後に移動\n「!」をHのハンドルへ一行書く\n", "", {"-security", "low"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Get(root + "/home/secret.txt"), "mine+!\r\n");
+}
+
 }  // namespace
 }  // namespace nura
