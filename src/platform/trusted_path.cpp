@@ -73,6 +73,9 @@ std::string MakeOwnPrivateFolder(const std::string& nativePath) {
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return folder.string() + ": cannot be made a folder";
   if (st.st_uid != ::geteuid()) return folder.string() + ": belongs to another user (" + UserName(st.st_uid) + ")";
+  // Never repaired: another user may already have put a file or a link in
+  // a folder they could write.
+  if (OthersMayWrite(st)) return folder.string() + ": other users may write to it";
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
     return folder.string() + ": cannot be made private";
   return OthersCanChange(folder.string());

@@ -19,8 +19,10 @@ std::string OthersCanChange(const std::string& nativePath);
 
 // A folder of this user's that nobody else may enter: made (mode 0700, with
 // the folders above it that are missing) when missing, and made 0700 when
-// it is ours. Empty when that holds and no other user can change the way to
-// it (as OthersCanChange); otherwise the reason (UTF-8).
+// it is ours and only others' reading was allowed. One that others may
+// write is refused, never repaired (they may have put something in it).
+// Empty when that holds and no other user can change the way to it (as
+// OthersCanChange); otherwise the reason (UTF-8).
 std::string MakeOwnPrivateFolder(const std::string& nativePath);
 
 }  // namespace nura

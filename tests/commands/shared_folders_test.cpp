@@ -191,5 +191,23 @@ TEST_F(SharedFolders, AppendsAndHandlesInStickyTmpFollowNoOtherUsersLink) {
   EXPECT_EQ(Get(root + "/home/secret.txt"), "mine+!\r\n");
 }
 
+// A registry folder that others may write is refused as it stands (its
+// mode kept), and the link planted in it is never written through.
+TEST_F(SharedFolders, ARegistryFolderOthersMayWriteIsRefusedNotRepaired) {
+  const std::string store = root + "/config/nurasera";
+  fs::create_directories(store);
+  ::chmod(store.c_str(), 0777);
+  PlantLink(root + "/home/secret.txt", store + "/registry");
+  const auto r = Run("1の「Software」をレジストリ開く\n5を「名前」にレジストリにDWORDを書く\n", "", {"-security", "low"},
+                     {{"XDG_CONFIG_HOME", root + "/config"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("レジストリを使えません。(" + store + ": other users may write to it)"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Get(root + "/home/secret.txt"), "mine");
+  struct stat st {};
+  ASSERT_EQ(::stat(store.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0777u);
+}
+
 }  // namespace
 }  // namespace nura

@@ -58,6 +58,14 @@ TEST_F(TrustedPath, APrivateFolderIsMadeWithItsWayAndKeptPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   std::ofstream(root_ + "/file") << "x";
   EXPECT_EQ(MakeOwnPrivateFolder(root_ + "/file"), root_ + "/file: cannot be made a folder");
+  // One that others could write is refused as it stands, never repaired:
+  // they may have put something in it.
+  for (const mode_t open : {mode_t{0777}, mode_t{0773}, mode_t{01777}}) {
+    ::chmod(folder.c_str(), open);
+    EXPECT_EQ(MakeOwnPrivateFolder(folder), folder + ": other users may write to it") << std::oct << open;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, open);
+  }
 }
 
 TEST_F(TrustedPath, WhatAnotherUserOwnsIsRefusedByName) {
