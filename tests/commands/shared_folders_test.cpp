@@ -209,5 +209,29 @@ TEST_F(SharedFolders, ARegistryFolderOthersMayWriteIsRefusedNotRepaired) {
   EXPECT_EQ(st.st_mode & 0777, 0777u);
 }
 
+// "security.ini" beside a script in a group's folder says nothing: another
+// member's file would turn the questions off (writing outside the script's
+// folder then asks, and the end of input refuses). The user's own file in
+// a folder only they may write still sets the level.
+TEST_F(SharedFolders, SecurityIniCountsOnlyWhereNoOtherUserCanChangeIt) {
+  const std::string project = Shared("project", 02775);
+  PlantFile(project + "/security.ini", "[t.nrs]\r\nsecurity=low\r\n");
+  auto r = Run("「外」を「" + root + "/outside.txt」へ書く\n「済み」と言う\n", project);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Has(root + "/outside.txt"));
+  const std::string own = root + "/own";
+  fs::create_directories(own);
+  std::ofstream(own + "/security.ini") << "[t.nrs]\r\nsecurity=high\r\n";
+  r = Run("「中」を「" + own + "/inside.txt」へ書く\n", own);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Has(own + "/inside.txt"));
+  // The same file of the user's own in the group's folder counts for nothing.
+  fs::remove(project + "/security.ini");
+  std::ofstream(project + "/security.ini") << "[t.nrs]\r\nsecurity=high\r\n";
+  r = Run("「中」を「" + project + "/inside.txt」へ書く\n", project);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(project + "/inside.txt"));
+}
+
 }  // namespace
 }  // namespace nura
