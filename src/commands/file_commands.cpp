@@ -1,7 +1,6 @@
 #include "commands/file_commands.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "support/dir_util.h"
@@ -87,17 +86,6 @@ void ReadFile(TNuraEngine& engine, CommandId) {
   StoreReadText(engine, node, text);
 }
 
-// The whole file is replaced through the atomic writer; appending adds to
-// it in place.
-bool WriteBytes(const std::string& path, const std::string& bytes, bool append) {
-  if (!append) return WriteFileAtomically(ScriptPathToNative(path), bytes);
-  std::ofstream out(ScriptPathToNative(path), std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 // 書く, 保存: the text as the whole file.
 void WriteFile(TNuraEngine& engine, CommandId) {
   const std::string raw = PopRawArgument(engine);
@@ -108,7 +96,7 @@ void WriteFile(TNuraEngine& engine, CommandId) {
     return;
   }
   if (!ConfirmChange(engine, name, Quoted(name) + SJ("へ書き込みます。"))) return;
-  if (!WriteBytes(name, text, false)) RaiseFileError(engine, name);
+  if (!WriteFileAtomically(ScriptPathToNative(name), text)) RaiseFileError(engine, name);
 }
 
 void AppendFile(TNuraEngine& engine, CommandId) {
@@ -123,7 +111,8 @@ void AppendFile(TNuraEngine& engine, CommandId) {
   std::error_code ec;
   if (!fs::exists(ScriptPathToNative(path), ec))
     RaiseScriptError(engine, SJ("ファイル\"") + path + SJ("\"が、ありません。"));
-  if (!WriteBytes(path, text, true)) RaiseFileError(engine, path);
+  // Appending adds to the file in place.
+  if (!AppendToFile(ScriptPathToNative(path), text)) RaiseFileError(engine, path);
 }
 
 // The copy writes (and may replace) the destination, so it is confirmed

@@ -6,9 +6,6 @@
 #include "commands/file_handle_commands.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "engine/command_api.h"
 #include "support/file_command_support.h"
@@ -97,8 +94,7 @@ void OpenHandle(TNuraEngine& engine, bool detailed) {
   if (!IsNamedStream(native) &&
       ConfirmFileOperation(engine, path, SJ("ファイル\"") + file + SJ("\"を操作しようとしています。よろしいですか？")) != 0)
     return;
-  std::error_code ec;
-  if (!detailed && !std::filesystem::exists(native, ec)) std::ofstream(native, std::ios::binary);
+  if (!detailed) CreateFileIfMissing(native);  // else the stream's open says why
   auto stream = std::make_unique<TTextFileStream>(native, mode);
   // A handle opened again lets go of its earlier file.
   CloseStream(engine, *node);

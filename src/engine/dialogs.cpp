@@ -202,13 +202,15 @@ bool AskLine(const std::string& prompt, std::string& answer) {
 
 // Asks for a file or folder name; false at end of input or for an empty
 // answer. The name keeps every character typed (as a listed name does),
-// and "\" separates as in a script path.
+// and "\" separates and a drive typed first is dropped as in a script path.
 bool AskName(const std::string& prompt, std::string& answer) {
   WriteLine(stdout, prompt);
   std::string utf8;
   if (!ReadUtf8Line(utf8)) return false;
   std::replace(utf8.begin(), utf8.end(), '\\', '/');
-  answer = NativePathToScript(utf8);
+  const char letter = static_cast<char>(utf8.empty() ? 0 : utf8[0] | 0x20);
+  const bool drive = utf8.size() >= 2 && utf8[1] == ':' && letter >= 'a' && letter <= 'z';
+  answer = NativePathToScript(std::string_view(utf8).substr(drive ? 2 : 0));
   return !TrimText(answer).empty();
 }
 

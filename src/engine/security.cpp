@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
+#include "platform/trusted_path.h"
 
 namespace nura {
 
@@ -46,8 +47,12 @@ std::string FolderOf(const std::string& baseFolder) {
 }  // namespace
 
 void ReadSecurityLevel(const std::string& baseFolder, std::string_view scriptFileName, int& level) {
+  // Only a file that no other user can change (nor its folder) says
+  // anything: in a folder others may write, anyone could lower the level.
+  std::string text;
+  if (!ReadFileOnlyWeCanChange(FolderOf(baseFolder), "security.ini", text)) return;
   TIniFile ini;
-  if (!ini.Load(FolderOf(baseFolder) + "security.ini")) return;
+  ini.LoadFromText(text);
   std::optional<std::string> value = ini.ReadString(SjisFileName(scriptFileName), "security");
   if (!value || value->empty()) return;
   switch ((*value)[0]) {

@@ -26,7 +26,8 @@ struct TSecurityContext {
 
 // Reads the value of "security" in the section of the script's file name
 // from baseFolder + "security.ini": "H..." high, "L..." low, anything else
-// default (any case). Without the file or the value the level stays.
+// default (any case). Without the file or the value the level stays; so it
+// does when another user owns the file or may change it or its folder.
 void ReadSecurityLevel(const std::string& baseFolder, std::string_view scriptFileName, int& level);
 
 // 0 allows the operation on `path` (a script path); any other value refuses

@@ -71,25 +71,22 @@ void SyncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
-// Whether a save may follow the symbolic link at `link` (its lstat in
-// `st`): as the kernel rules for opening, a link in a sticky folder that
-// everyone may write is followed only when it belongs to the user or to the
-// folder's owner, so another user's link there cannot redirect a save.
-bool MayFollowLink(const fs::path& link, const struct stat& st) {
-  const fs::path parent = link.has_parent_path() ? link.parent_path() : fs::path(".");
-  struct stat folder {};
-  if (::stat(parent.c_str(), &folder) != 0) return false;
-  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-  return !shared || st.st_uid == ::geteuid() || st.st_uid == folder.st_uid;
-}
+// Whether a write may follow the symbolic link whose record is `st`: only
+// a link of the user's own or of root's, whatever folder it stands in.
+// Another user's link may lead anywhere the user can write.
+bool IsTrustedLink(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
 
-// Follows the symbolic links of a save's name one by one (at most 40);
-// false when one may not be followed or they do not end.
-bool FollowSaveLinks(fs::path& target) {
+}  // namespace
+
+bool ResolveWriteLinks(std::string& nativePath) {
+  fs::path target(nativePath);
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    if (!MayFollowLink(target, st)) return false;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      nativePath = target.string();
+      return true;
+    }
+    if (!IsTrustedLink(st)) return false;
     std::error_code ec;
     const fs::path next = fs::read_symlink(target, ec);
     if (ec) return false;
@@ -98,18 +95,19 @@ bool FollowSaveLinks(fs::path& target) {
   return false;
 }
 
-// The file a save of `path` replaces (a symbolic link followed) and the
-// permissions the new file gets: the old file's, or those any new file
-// gets. False for a folder.
+namespace {
+
+// The file a save of `path` replaces (symbolic links followed as
+// ResolveWriteLinks allows) and the permissions the new file gets: the old
+// file's, or those any new file gets. False for a folder.
 bool ResolveSaveTarget(const std::string& path, std::string& resolved, mode_t& mode) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  fs::path target(path);
-  if (!FollowSaveLinks(target)) return false;
-  if (fs::is_directory(target, ec)) return false;
-  resolved = target.string();
+  resolved = path;
+  if (path.empty() || !ResolveWriteLinks(resolved)) return false;
+  // The record of the file itself: a link put in its place since is not
+  // followed (its mode would be a link's).
   struct stat st {};
-  if (::stat(resolved.c_str(), &st) == 0) {
+  if (::lstat(resolved.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return false;
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -388,13 +386,6 @@ bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes) 
   return writer.Open() && writer.Write(bytes) && writer.Commit();
 }
 
-bool ResolveWriteLinks(std::string& nativePath) {
-  fs::path target(nativePath);
-  if (!FollowSaveLinks(target)) return false;
-  nativePath = target.string();
-  return true;
-}
-
 bool ReplaceFileWith(const std::string& source, const std::string& target, bool ownMode) {
   std::string resolved;
   mode_t mode = 0;
@@ -416,6 +407,51 @@ bool ReplaceFileWith(const std::string& source, const std::string& target, bool 
   if (!CopyInto(source, writer) || !writer.Commit()) return false;
   ::unlink(source.c_str());
   return true;
+}
+
+namespace {
+
+// Opens the regular file at `nativePath` to append to it (read too with
+// O_RDWR in `access`), made when missing with `create`: links followed as
+// ResolveWriteLinks allows, the file itself opened without following one.
+// A FIFO or device is refused without waiting at its open. -1 on failure.
+int OpenToAppend(const std::string& nativePath, int access, bool create) {
+  std::string path = nativePath;
+  if (path.empty() || !ResolveWriteLinks(path)) return -1;
+  const int flags = access | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool WriteAndClose(int fd, std::string_view bytes) {
+  const bool ok = WriteToDescriptor(fd, bytes);
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+bool AppendToFile(const std::string& nativePath, std::string_view bytes) {
+  const int fd = OpenToAppend(nativePath, O_WRONLY, false);
+  return fd >= 0 && WriteAndClose(fd, bytes);
+}
+
+bool AppendLineToFile(const std::string& nativePath, std::string_view line) {
+  const int fd = OpenToAppend(nativePath, O_RDWR, true);
+  if (fd < 0) return false;
+  std::string text;
+  struct stat st {};
+  char last = '\n';
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+  if (last != '\n' && last != '\r') text = "\r\n";
+  text.append(line);
+  text += "\r\n";
+  return WriteAndClose(fd, text);
 }
 
 }  // namespace nura

@@ -57,12 +57,26 @@ void RemoveStaleTemporariesOf(const std::string& target);
 // device and inode number.
 void RemoveStaleTemporariesOf(int folder, std::string_view target, uint64_t folderDevice, uint64_t folderInode);
 
+// The file that a write to `nativePath` reaches, into `nativePath`: the
+// symbolic links of its last component followed (at most 40) while each
+// belongs to the user or to root, whatever folder it stands in; false at
+// another user's link (which may lead anywhere the user can write) or at
+// a loop. Every save, append and file handle that writes follows links by
+// this rule, then opens or replaces the file itself without following one.
+bool ResolveWriteLinks(std::string& nativePath);
+
+// Appends `bytes` to the existing regular file in place (an append is not
+// a save); false when it cannot be opened or written.
+bool AppendToFile(const std::string& nativePath, std::string_view bytes);
+// Appends `line` and CR LF as a line of its own (after a CR LF when the file
+// does not end in a line break); the file is made when missing.
+bool AppendLineToFile(const std::string& nativePath, std::string_view line);
+
 // The one way the program saves a file: the bytes go to a temporary file
 // beside the target and replace it only when all of them are on disk
 // (flushed, then renamed over the target), so a failure or crash midway
 // leaves the old file as it was. A symbolic link is followed (its target is
-// replaced), except another user's link in a sticky folder that everyone
-// may write, unless it is the folder owner's; an existing file keeps its
+// replaced) only as ResolveWriteLinks allows; an existing file keeps its
 // permissions. Temporary files of the same target that interrupted saves
 // left are removed (see RemoveStaleTemporariesOf).
 class TAtomicFileWriter {
@@ -108,15 +122,11 @@ class TAtomicFileWriter {
 // failure, the old file then unchanged.
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes);
 
-// Follows the symbolic links of `nativePath` as a save follows them (see
-// TAtomicFileWriter); false when one may not be followed or they do not end.
-bool ResolveWriteLinks(std::string& nativePath);
-
 // Puts the finished file `source` in place of `target` as a save would
-// (a symbolic link followed, an existing file's permissions kept, unless
-// `ownMode`: then the file keeps its own): renamed when both lie on one
-// file system, else copied through TAtomicFileWriter and then removed.
-// False on failure, `target` then unchanged.
+// (a symbolic link followed as a save follows one, an existing file's
+// permissions kept, unless `ownMode`: then the file keeps its own): renamed
+// when both lie on one file system, else copied through TAtomicFileWriter
+// and then removed. False on failure, `target` then unchanged.
 bool ReplaceFileWith(const std::string& source, const std::string& target, bool ownMode = false);
 
 }  // namespace nura

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/file_io.h"
+
 namespace nura {
 
 namespace {
@@ -18,6 +20,22 @@ int OpenFlags(TFileAccess access) {
     case TFileAccess::Create: return O_RDWR | O_CREAT | O_TRUNC;
   }
   return O_RDONLY;
+}
+
+// Opens `nativePath` for `access` with `flags` added. A file opened to
+// write is reached as a save reaches it: links followed only as
+// ResolveWriteLinks allows, the file itself opened without following one.
+int OpenForAccess(const std::string& nativePath, TFileAccess access, int flags) {
+  std::string path = nativePath;
+  flags |= OpenFlags(access);
+  if (access != TFileAccess::Read) {
+    if (!ResolveWriteLinks(path)) {
+      errno = EPERM;
+      return -1;
+    }
+    flags |= O_NOFOLLOW;
+  }
+  return ::open(path.c_str(), flags, 0666);
 }
 
 bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
@@ -73,7 +91,7 @@ int OpenNamedFile(const std::string& nativePath, TFileAccess access, bool& strea
   }
   // O_NONBLOCK keeps the open of a device from waiting; it is cleared once
   // the file proved to be one that is read.
-  const int fd = ::open(nativePath.c_str(), OpenFlags(access) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  const int fd = OpenForAccess(nativePath, access, O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = errno;
     return -1;
@@ -116,7 +134,7 @@ bool TNativeFile::Open(const std::string& nativePath, TFileAccess access) {
   if (fd_ >= 0) ::close(fd_);
   // O_NONBLOCK keeps the open of a pipe from waiting; it is cleared once the
   // file proved to be a regular one.
-  fd_ = ::open(nativePath.c_str(), OpenFlags(access) | O_CLOEXEC | O_NONBLOCK, 0666);
+  fd_ = OpenForAccess(nativePath, access, O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
   if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
                    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0)) {
@@ -164,6 +182,17 @@ int64_t TNativeFile::Size() {
   if (stream_) return -1;
   struct stat st {};
   return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool CreateFileIfMissing(const std::string& nativePath) {
+  std::string path = nativePath;
+  if (!ResolveWriteLinks(path)) return false;
+  // Made only where nothing is: a pipe that exists is not opened (its
+  // reader would see its end).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST;
+  ::close(fd);
+  return true;
 }
 
 TCreateResult CreateNewFile(const std::string& nativePath) {

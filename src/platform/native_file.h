@@ -40,7 +40,9 @@ class TNativeFile {
   TNativeFile& operator=(const TNativeFile&) = delete;
 
   // Opens `nativePath`; false when it cannot. Only regular files open: a
-  // folder, pipe or device fails like a missing file and never blocks.
+  // folder, pipe or device fails like a missing file and never blocks. To
+  // write, links are followed only as a save follows them
+  // (ResolveWriteLinks).
   bool Open(const std::string& nativePath, TFileAccess access);
   // Opens what the user named (OpenNamedFile): also a stream, which has no
   // size and no position to move to.
@@ -60,6 +62,10 @@ class TNativeFile {
   int fd_ = -1;
   bool stream_ = false;
 };
+
+// Creates `nativePath` empty when it is missing (links followed as a save
+// follows them); false when it can be neither found nor made.
+bool CreateFileIfMissing(const std::string& nativePath);
 
 // Creates `nativePath` empty, only when no file of that name exists.
 enum class TCreateResult { Created, Exists, Failed };

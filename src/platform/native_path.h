@@ -7,15 +7,18 @@
 
 namespace nura {
 
-// "C:\tmp\a.txt" -> "/tmp/a.txt". Converts to UTF-8 first so that a
-// two-byte character whose second byte is 0x5C is never split; name
-// escapes (platform/name_escape.h) give back their native bytes.
+// "C:\tmp\a.txt" -> "/tmp/a.txt" (only a letter and colon written as such
+// are a drive). Converts to UTF-8 first so that a two-byte character whose
+// second byte is 0x5C is never split; name escapes
+// (platform/name_escape.h) give back their native bytes.
 std::string ScriptPathToNative(std::string_view sjisPath);
 
 // A native path as a script sees it (Shift-JIS, "/" kept). A character that
 // Shift-JIS cannot hold, or cannot give back as it was, a byte that is no
-// UTF-8, and a "\" become name escapes, so ScriptPathToNative gives the
-// same native path again.
+// UTF-8, a "\", a control byte, "*", "?" and the colon of a letter and
+// colon that begin a component become name escapes, so ScriptPathToNative
+// gives the same native path again, and a listed name never reads as a
+// pattern, two lines or a drive.
 std::string NativePathToScript(std::string_view nativePath);
 
 // A command-line argument as a script sees it: text that the user typed,

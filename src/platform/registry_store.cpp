@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -102,18 +103,27 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+// Why the store cannot be used: its folder is not private to the user, or
+// the store is a link or another user's file, which someone may have put
+// there while the folder was open to them.
+std::string StoreProblem(const std::string& storePath) {
+  const std::string problem = MakeOwnPrivateFolder(fs::path(storePath).parent_path().string());
+  if (!problem.empty()) return problem;
+  struct stat st {};
+  const bool planted = ::lstat(storePath.c_str(), &st) == 0 &&
+                       (S_ISLNK(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != 0));
+  return planted ? OthersCanChange(storePath) : std::string();
+}
+
 // An exclusive lock on a file beside the store, held for one operation so
 // that two programs never interleave their read-modify-write.
-std::string StoreFolderProblem(const std::string& storePath) {
-  return MakeOwnPrivateFolder(fs::path(storePath).parent_path().string());
-}
 
 class TStoreLock {
  public:
   // Only in the store's own private folder: a folder of another user's, or
   // one that others may change, is never read or written.
   explicit TStoreLock(const std::string& storePath) {
-    if (!StoreFolderProblem(storePath).empty()) return;
+    if (!StoreProblem(storePath).empty()) return;
     fd_ = ::open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
   }
@@ -153,7 +163,7 @@ TRegistryStore::TRegistryStore(std::string nativeFile) : path_(std::move(nativeF
 
 std::string TRegistryStore::DefaultPath() { return UserConfigFolder() + "/nurasera/registry"; }
 
-std::string TRegistryStore::Problem() const { return StoreFolderProblem(path_); }
+std::string TRegistryStore::Problem() const { return StoreProblem(path_); }
 
 bool TRegistryStore::Load(TKeys& keys) const {
   keys.clear();

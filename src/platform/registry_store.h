@@ -36,7 +36,8 @@ class TRegistryStore {
   // unset or not absolute; without HOME, the home folder of the user's
   // account). The store's folder is private to the user (mode 0700): a
   // store whose folder is another user's, or that others could change, is
-  // neither read nor written.
+  // neither read nor written (nor the folder repaired), nor is a store that
+  // is a link or another user's file.
   static std::string DefaultPath();
   const std::string& Path() const { return path_; }
   // Why the store cannot be used (its folder, UTF-8); empty when it can.

@@ -1,5 +1,6 @@
 #include "platform/trusted_path.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,9 +74,50 @@ std::string MakeOwnPrivateFolder(const std::string& nativePath) {
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return folder.string() + ": cannot be made a folder";
   if (st.st_uid != ::geteuid()) return folder.string() + ": belongs to another user (" + UserName(st.st_uid) + ")";
+  // Never repaired: another user may already have put a file or a link in
+  // a folder they could write.
+  if (OthersMayWrite(st)) return folder.string() + ": other users may write to it";
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
     return folder.string() + ": cannot be made private";
   return OthersCanChange(folder.string());
+}
+
+namespace {
+
+// Of root or of this user, and no one else may write it.
+bool OnlyOursToChange(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (st.st_uid == 0 || st.st_uid == ::geteuid()) && !OthersMayWrite(st);
+}
+
+}  // namespace
+
+bool ReadFileOnlyWeCanChange(const std::string& folder, const std::string& name, std::string& bytes,
+                             size_t maxBytes) {
+  bytes.clear();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const int fd = OnlyOursToChange(dir)
+                     ? ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                     : -1;
+  ::close(dir);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && OnlyOursToChange(fd);
+  char block[4096];
+  while (ok) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    bytes.append(block, static_cast<size_t>(got));
+    ok = bytes.size() <= maxBytes;
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 }  // namespace nura

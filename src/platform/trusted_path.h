@@ -5,6 +5,7 @@
 // own code or data in its place.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace nura {
@@ -19,8 +20,18 @@ std::string OthersCanChange(const std::string& nativePath);
 
 // A folder of this user's that nobody else may enter: made (mode 0700, with
 // the folders above it that are missing) when missing, and made 0700 when
-// it is ours. Empty when that holds and no other user can change the way to
-// it (as OthersCanChange); otherwise the reason (UTF-8).
+// it is ours and only others' reading was allowed. One that others may
+// write is refused, never repaired (they may have put something in it).
+// Empty when that holds and no other user can change the way to it (as
+// OthersCanChange); otherwise the reason (UTF-8).
 std::string MakeOwnPrivateFolder(const std::string& nativePath);
+
+// Reads the regular file `name` in `folder` (native; "" the current folder)
+// only when no other user can change what it says: the folder and the file
+// belong to root or to this user and no one else may write either (nor is
+// the file a link). False otherwise, or when it cannot be read or holds
+// more than `maxBytes`.
+bool ReadFileOnlyWeCanChange(const std::string& folder, const std::string& name, std::string& bytes,
+                             size_t maxBytes = size_t{1} << 20);
 
 }  // namespace nura

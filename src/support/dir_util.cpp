@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/name_escape.h"
 #include "platform/native_path.h"
 #include "platform/sjis.h"
 
@@ -19,7 +20,11 @@ size_t CharLength(const std::string& text, size_t i) {
 unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 bool SameChar(const std::string& a, size_t i, size_t la, const std::string& b, size_t j, size_t lb) {
-  if (la != lb) return false;
+  // A listed name's escaped "*", "?" or ":" is that character, literally.
+  if (la != lb) {
+    const int c = NameCharAscii(std::string_view(a).substr(i, la));
+    return c >= 0 && c == NameCharAscii(std::string_view(b).substr(j, lb));
+  }
   if (la == 1) return FoldAscii(a[i]) == FoldAscii(b[j]);
   return a.compare(i, la, b, j, lb) == 0;
 }

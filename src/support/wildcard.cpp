@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/sjis_text.h"
+#include "platform/name_escape.h"
 #include "platform/sjis.h"
 
 namespace nura {
@@ -61,7 +62,12 @@ bool TWChar::Match(TWText& text) {
   if (text.AtEnd()) return false;
   const std::string_view ch = text.Char();
   text.pos += ch.size();
-  return ch == ch_;
+  if (ch == ch_) return true;
+  // A name escape in a listed name is the character it carries, taken
+  // literally: "\*" matches a listed "*", and a listed "*" only "*".
+  if (ch.size() == ch_.size()) return false;
+  const int c = NameCharAscii(ch);
+  return c >= 0 && c == NameCharAscii(ch_);
 }
 
 bool TWQuestion::Match(TWText& text) {

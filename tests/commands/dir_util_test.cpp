@@ -2,6 +2,7 @@
 #include "support/shell_helpers.h"
 
 #include "file_test_support.h"
+#include "platform/native_path.h"
 
 namespace nura {
 namespace {
@@ -17,6 +18,15 @@ TEST(FileNamePattern, StarsQuestionMarksAndCase) {
   EXPECT_FALSE(MatchFileName("a", "ab"));
   EXPECT_TRUE(HasFileWildcard("a/*.txt"));
   EXPECT_FALSE(HasFileWildcard(SJ("表.txt")));
+  // A listed name's escaped "*", "?" or ":" is no wildcard: it matches that
+  // character alone, also when a script types it.
+  const std::string star = NativePathToScript("a*"), drive = NativePathToScript("c:x.txt");
+  EXPECT_FALSE(HasFileWildcard(star));
+  EXPECT_TRUE(MatchFileName(star, star));
+  EXPECT_FALSE(MatchFileName(star, "abc"));
+  EXPECT_TRUE(MatchFileName("a*", star));
+  EXPECT_TRUE(MatchFileName("?:*", drive));
+  EXPECT_FALSE(MatchFileName(NativePathToScript("?.txt"), "a.txt"));
 }
 
 class DirUtil : public FileFixture {};

@@ -168,37 +168,66 @@ TEST_F(AtomicWriter, AWriterThatKeepsTheReserveStopsBeforeTheDiskIsFull) {
   EXPECT_EQ(std::distance(fs::directory_iterator(small.Folder()), {}), 0);
 }
 
-// In a sticky folder that everyone may write (as /tmp), a save follows a
-// link only when it belongs to the user or to the folder's owner.
-TEST_F(AtomicWriter, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links to a second user";
-  const uid_t other = 54321;
-  const std::string shared = folder + "/shared";
-  fs::create_directories(shared);
-  ::chmod(shared.c_str(), 01777);
+// Whatever folder it stands in (a group's shared folder, sticky /tmp), a
+// write follows a link only when it is the user's own or root's: another
+// user's link leads no save, copy, replacement, append or file opened to
+// write to the file it names, nor does a link of ours that ends in theirs.
+TEST_F(AtomicWriter, AnotherUsersLinkLeadsNoWriteInAnyFolder) {
+  const std::optional<test::TSecondUser> second = test::SecondUser();
+  if (!second) GTEST_SKIP() << "needs root to make a second user (useradd) who plants links";
+  ::chmod(folder.c_str(), 0755);
   const std::string victim = folder + "/victim.txt";
   ASSERT_TRUE(WriteFileAtomically(victim, "mine"));
-  auto plant = [&](const std::string& name, uid_t owner) {
-    fs::create_symlink(victim, shared + "/" + name);
-    ASSERT_EQ(::lchown((shared + "/" + name).c_str(), owner, owner), 0);
-  };
-  plant("theirs", other);
-  EXPECT_FALSE(WriteFileAtomically(shared + "/theirs", "redirected"));
-  EXPECT_FALSE(CopyPath(victim, shared + "/theirs"));
   ASSERT_TRUE(WriteFileAtomically(folder + "/done", "redirected"));
-  EXPECT_FALSE(ReplaceFileWith(folder + "/done", shared + "/theirs"));
-  EXPECT_EQ(Read(victim), "mine");
-  // A chain through a link of ours ends at theirs: refused too.
-  fs::create_symlink(shared + "/theirs", folder + "/chain");
-  EXPECT_FALSE(WriteFileAtomically(folder + "/chain", "redirected"));
-  EXPECT_EQ(Read(victim), "mine");
-  // Our own link is followed; so is one of the folder's owner.
-  plant("ours", ::geteuid());
-  EXPECT_TRUE(WriteFileAtomically(shared + "/ours", "through ours"));
-  EXPECT_EQ(Read(victim), "through ours");
-  ASSERT_EQ(::chown(shared.c_str(), other, other), 0);
-  EXPECT_TRUE(WriteFileAtomically(shared + "/theirs", "through the owner's"));
-  EXPECT_EQ(Read(victim), "through the owner's");
+  for (const mode_t mode : {mode_t{02775}, mode_t{01777}}) {
+    const std::string shared = folder + "/shared" + std::to_string(mode);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, second->gid), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+    const std::string theirs = shared + "/report.txt";
+    ASSERT_TRUE(test::AsSecondUser(*second, [&] { return ::symlink(victim.c_str(), theirs.c_str()) == 0; }));
+    EXPECT_FALSE(WriteFileAtomically(theirs, "redirected"));
+    EXPECT_FALSE(CopyPath(folder + "/done", theirs));
+    EXPECT_FALSE(ReplaceFileWith(folder + "/done", theirs));
+    EXPECT_FALSE(AppendToFile(theirs, "appended"));
+    EXPECT_FALSE(AppendLineToFile(theirs, "appended"));
+    EXPECT_FALSE(CreateFileIfMissing(theirs));
+    for (const TFileAccess access : {TFileAccess::Write, TFileAccess::ReadWrite, TFileAccess::Create}) {
+      TNativeFile file;
+      EXPECT_FALSE(file.Open(theirs, access));
+      EXPECT_FALSE(file.OpenNamed(theirs, access));
+    }
+    const std::string chain = folder + "/chain" + std::to_string(mode);
+    fs::create_symlink(theirs, chain);
+    EXPECT_FALSE(WriteFileAtomically(chain, "redirected"));
+    EXPECT_FALSE(AppendToFile(chain, "appended"));
+    EXPECT_EQ(Read(victim), "mine") << std::oct << mode;
+    EXPECT_TRUE(fs::is_symlink(theirs));
+    // Reading follows any link; our own link leads writes too.
+    TNativeFile reader;
+    EXPECT_TRUE(reader.Open(theirs, TFileAccess::Read));
+    const std::string ours = shared + "/ours.txt";
+    fs::create_symlink(victim, ours);
+    EXPECT_TRUE(AppendToFile(ours, "+"));
+    EXPECT_TRUE(WriteFileAtomically(ours, "through ours"));
+    EXPECT_EQ(Read(victim), "through ours");
+    EXPECT_TRUE(fs::is_symlink(ours));
+    ASSERT_TRUE(WriteFileAtomically(victim, "mine"));
+  }
+}
+
+// Appending writes in place: a missing file is no file to append to, and a
+// line of its own starts after a line break.
+TEST_F(AtomicWriter, AppendsAddToTheFileInPlace) {
+  const std::string path = folder + "/log.txt";
+  EXPECT_FALSE(AppendToFile(path, "x"));
+  EXPECT_FALSE(fs::exists(path));
+  ASSERT_TRUE(AppendLineToFile(path, "one"));
+  ASSERT_TRUE(AppendToFile(path, "two"));
+  ASSERT_TRUE(AppendLineToFile(path, "three"));
+  EXPECT_EQ(Read(path), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_FALSE(AppendToFile(folder, "x"));
+  EXPECT_FALSE(AppendToFile("/dev/null", "x"));
 }
 
 TEST_F(AtomicWriter, CopiesTakeTheSourcesModeAndFailWithoutHarm) {

@@ -154,5 +154,29 @@ TEST_F(RegistryStoreTest, AFolderOfAnotherUserIsNeitherReadNorWritten) {
   EXPECT_EQ(read(), planted);
 }
 
+// A store that is a link, or another user's file, is not used even in the
+// user's own private folder (it was put there while the folder was open):
+// neither is what it names written, nor read as the registry.
+TEST_F(RegistryStoreTest, APlantedStoreIsNeitherReadNorWrittenThrough) {
+  const std::string key = "HKEY_CURRENT_USER\\Software";
+  std::filesystem::create_directories(folder + "/nurasera");
+  ::chmod((folder + "/nurasera").c_str(), 0700);
+  std::ofstream(folder + "/victim") << "mine";
+  std::filesystem::create_symlink(folder + "/victim", StorePath());
+  TRegistryStore linked(StorePath());
+  EXPECT_EQ(linked.Problem(), StorePath() + ": is a symbolic link");
+  EXPECT_FALSE(linked.WriteValue(key, "n", TRegistryValue::FromString("v")));
+  std::ifstream in(folder + "/victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+  const std::optional<test::TSecondUser> second = test::SecondUser();
+  if (!second) GTEST_SKIP() << "needs root to make a second user (useradd) whose store it is";
+  std::filesystem::remove(StorePath());
+  ASSERT_TRUE(TRegistryStore(StorePath()).WriteValue(key, "n", TRegistryValue::FromString("ours")));
+  ASSERT_EQ(::chown(StorePath().c_str(), second->uid, second->gid), 0);
+  TRegistryStore theirs(StorePath());
+  EXPECT_EQ(theirs.Problem(), StorePath() + ": belongs to another user (nura-second)");
+  EXPECT_FALSE(theirs.ReadValue(key, "n"));
+}
+
 }  // namespace
 }  // namespace nura

@@ -4,6 +4,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <vector>
 
 #include "common/iconv_text.h"
@@ -245,6 +246,37 @@ TEST(NativePath, ArgumentsKeepWhatWasTypedAndReachTheirFiles) {
     EXPECT_EQ(ScriptPathToNative(argument), native);
   }
   EXPECT_EQ(SjisToUtf8(NativeArgumentToScript("caf\xC3\xA9 \\n")), "caf\xC3\xA9 \\n");
+}
+
+// What would change a listed name's meaning in a script takes a name escape
+// too: wildcards, control bytes (a line break would make two names) and the
+// colon of a letter and colon that begin a component (a drive to a script).
+// Each comes back as exactly its name; ASCII names without them stay as they
+// are; a drive and wildcards written in a script keep their meaning.
+TEST(NativePath, ListedNamesNeverReadAsPatternsLinesOrDrives) {
+  const std::string names[] = {"*",        "?.txt", "a*b?c",   "x\nimportant.db", "tab\tcr\rdel\x7F\x01",
+                               "c:x.txt", "q:",    "/d/c:x", "Z:",               "/tmp/caf\xC3\xA9\n*.txt"};
+  for (const std::string& native : names) {
+    const std::string script = NativePathToScript(native);
+    EXPECT_EQ(ScriptPathToNative(script), native) << native;
+    EXPECT_EQ(SjisToUtf8(script), native) << native;
+    for (size_t i = 0; i < script.size(); ++i) {
+      const auto c = static_cast<unsigned char>(script[i]);
+      if (IsSjisLead(c)) {
+        ++i;
+        continue;
+      }
+      EXPECT_TRUE(c != '?' && c != '*' && c >= 0x20 && c != 0x7F) << native;
+      EXPECT_FALSE(c == ':' && i > 0 && std::isalpha(static_cast<unsigned char>(script[i - 1]))) << native;
+    }
+  }
+  EXPECT_EQ(NativePathToScript("c:x.txt"), "c\x85\xE2x.txt");
+  EXPECT_EQ(NativePathToScript("a\nb"), "a\x85\xCA" "b");
+  EXPECT_EQ(NativePathToScript("/tmp/ab:c d.txt"), "/tmp/ab:c d.txt");
+  EXPECT_EQ(NativePathToScript("/tmp/1:2"), "/tmp/1:2");
+  EXPECT_EQ(ScriptPathToNative("c:x.txt"), "x.txt");
+  EXPECT_EQ(ScriptPathToNative("C:\\tmp\\*.txt"), "/tmp/*.txt");
+  EXPECT_EQ(NativeArgumentToScript("c:x?*"), "c:x?*");  // an argument is text as typed
 }
 
 }  // namespace

@@ -58,6 +58,41 @@ TEST_F(TrustedPath, APrivateFolderIsMadeWithItsWayAndKeptPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   std::ofstream(root_ + "/file") << "x";
   EXPECT_EQ(MakeOwnPrivateFolder(root_ + "/file"), root_ + "/file: cannot be made a folder");
+  // One that others could write is refused as it stands, never repaired:
+  // they may have put something in it.
+  for (const mode_t open : {mode_t{0777}, mode_t{0773}, mode_t{01777}}) {
+    ::chmod(folder.c_str(), open);
+    EXPECT_EQ(MakeOwnPrivateFolder(folder), folder + ": other users may write to it") << std::oct << open;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, open);
+  }
+}
+
+// A file that sets something (security.ini) counts only where no one else
+// could have written it: ours or root's, in a folder only we may write, and
+// no link.
+TEST_F(TrustedPath, AFileIsReadOnlyWhereNoOtherUserCanChangeIt) {
+  const std::string folder = root_ + "/a/b";
+  std::string bytes;
+  EXPECT_TRUE(ReadFileOnlyWeCanChange(folder, "code.so", bytes));
+  EXPECT_EQ(bytes, "x");
+  EXPECT_FALSE(ReadFileOnlyWeCanChange(folder, "none", bytes));
+  EXPECT_FALSE(ReadFileOnlyWeCanChange(folder, "code.so", bytes, 0));
+  ::chmod((folder + "/code.so").c_str(), 0666);
+  EXPECT_FALSE(ReadFileOnlyWeCanChange(folder, "code.so", bytes));
+  ::chmod((folder + "/code.so").c_str(), 0644);
+  for (const mode_t open : {mode_t{0777}, mode_t{01777}}) {
+    ::chmod(folder.c_str(), open);
+    EXPECT_FALSE(ReadFileOnlyWeCanChange(folder, "code.so", bytes)) << std::oct << open;
+  }
+  ::chmod(folder.c_str(), 0755);
+  fs::create_symlink(folder + "/code.so", folder + "/link.so");
+  EXPECT_FALSE(ReadFileOnlyWeCanChange(folder, "link.so", bytes));
+  EXPECT_EQ(bytes, "");
+  const std::optional<test::TSecondUser> second = test::SecondUser();
+  if (!second) GTEST_SKIP() << "needs root to make a second user (useradd)";
+  ASSERT_EQ(::chown((folder + "/code.so").c_str(), second->uid, second->gid), 0);
+  EXPECT_FALSE(ReadFileOnlyWeCanChange(folder, "code.so", bytes));
 }
 
 TEST_F(TrustedPath, WhatAnotherUserOwnsIsRefusedByName) {

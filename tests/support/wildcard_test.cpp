@@ -5,6 +5,7 @@
 #include <chrono>
 #include <random>
 
+#include "platform/native_path.h"
 #include "platform/sjis.h"
 
 namespace nura {
@@ -68,6 +69,19 @@ TEST(Wildcard, TextIsNeverAPattern) {
   ASSERT_TRUE(WildcardMatchCut(text, "C*", matched, caps));
   EXPECT_EQ(matched, "C:\\new");
   EXPECT_EQ(text, "");
+}
+
+// A listed name's escaped "*" or "?" (platform/native_path.h) is that
+// character taken literally, in the text and in a pattern made of it.
+TEST(Wildcard, ListedNamesEscapedCharactersAreLiteral) {
+  const std::string star = NativePathToScript("*"), question = NativePathToScript("?.txt");
+  EXPECT_TRUE(WildcardMatch(star, star));
+  EXPECT_FALSE(WildcardMatch("abc", star));
+  EXPECT_TRUE(WildcardMatch(star, "\\*"));
+  EXPECT_TRUE(WildcardMatch("*", star));
+  EXPECT_TRUE(WildcardMatch(question, "*.txt"));
+  EXPECT_FALSE(WildcardMatch("a.txt", question));
+  EXPECT_TRUE(WildcardMatch(NativePathToScript("c:x"), "c:*"));
 }
 
 TEST(Wildcard, Classes) {
