@@ -442,7 +442,10 @@ bool AppendToFile(const std::string& nativePath, std::string_view bytes) {
 }
 
 bool AppendLineToFile(const std::string& nativePath, std::string_view line) {
-  const int fd = OpenToAppend(nativePath, O_RDWR, true);
+  // A file the user may write but not read is appended to all the same,
+  // without the look at its last byte.
+  int fd = OpenToAppend(nativePath, O_RDWR, true);
+  if (fd < 0 && errno == EACCES) fd = OpenToAppend(nativePath, O_WRONLY, true);
   if (fd < 0) return false;
   std::string text;
   struct stat st {};

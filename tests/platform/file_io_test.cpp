@@ -230,6 +230,20 @@ TEST_F(AtomicWriter, AppendsAddToTheFileInPlace) {
   EXPECT_FALSE(AppendToFile("/dev/null", "x"));
 }
 
+// A line goes to a file its user may write but not read, as before the
+// look at its last byte.
+TEST_F(AtomicWriter, ALineIsAppendedToAFileThatCannotBeRead) {
+  const std::optional<test::TSecondUser> second = test::SecondUser();
+  if (!second) GTEST_SKIP() << "needs root to make a second user (useradd) whose file root cannot stand in for";
+  ::chmod(folder.c_str(), 0755);
+  const std::string path = folder + "/write-only.log";
+  ASSERT_TRUE(WriteFileAtomically(path, "old\r\n"));
+  ASSERT_EQ(::chown(path.c_str(), second->uid, second->gid), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  EXPECT_TRUE(test::AsSecondUser(*second, [&] { return AppendLineToFile(path, "new"); }));
+  EXPECT_EQ(Read(path), "old\r\nnew\r\n");
+}
+
 TEST_F(AtomicWriter, CopiesTakeTheSourcesModeAndFailWithoutHarm) {
   const std::string source = folder + "/s.sh", target = folder + "/t.sh";
   ASSERT_TRUE(WriteFileAtomically(source, std::string(5000, 's')));
