@@ -84,6 +84,6 @@ constexpr CommandEntry kDateCommands[] = {
     {CommandId::SecondDifference, Difference},
 };
 
-void RegisterDateCommands() { RegisterCommandTable(kDateCommands); }
+void RegisterDateCommands() { RegisterCommandTable(kDateCommands, TCommandUse::kValue); }
 
 }  // namespace nura

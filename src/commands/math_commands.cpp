@@ -322,6 +322,6 @@ constexpr CommandEntry kMathCommands[] = {
     {CommandId::Not, LogicalNot},
 };
 
-void RegisterMathCommands() { RegisterCommandTable(kMathCommands); }
+void RegisterMathCommands() { RegisterCommandTable(kMathCommands, TCommandUse::kValue); }
 
 }  // namespace nura

@@ -283,7 +283,7 @@ constexpr CommandEntry kTextCutCommands[] = {
     {CommandId::Split, SplitCommand},
 };
 
-void RegisterTextCutCommands() { RegisterCommandTable(kTextCutCommands); }
+void RegisterTextCutCommands() { RegisterCommandTable(kTextCutCommands, TCommandUse::kValue); }
 
 void RegisterStringCommands() {
   RegisterTextCutCommands();

@@ -105,6 +105,6 @@ constexpr CommandEntry kTextConvertCommands[] = {
     {CommandId::Character, CharacterCommand},
 };
 
-void RegisterTextConvertCommands() { RegisterCommandTable(kTextConvertCommands); }
+void RegisterTextConvertCommands() { RegisterCommandTable(kTextConvertCommands, TCommandUse::kValue); }
 
 }  // namespace nura

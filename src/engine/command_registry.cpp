@@ -13,6 +13,12 @@ std::vector<CommandHandler>& Handlers() {
   return handlers;
 }
 
+// Beside each handler, how it may be called.
+std::vector<TCommandUse>& Uses() {
+  static std::vector<TCommandUse> uses;
+  return uses;
+}
+
 constexpr CommandId kAllIds[] = {
 #define NURA_COMMAND(id, number) CommandId::id,
 #include "engine/vocabulary_commands.inc"
@@ -22,21 +28,33 @@ constexpr CommandId kAllIds[] = {
 
 std::span<const CommandId> AllCommandIds() { return kAllIds; }
 
-void ClearCommandHandlers() { Handlers().clear(); }
-
-void RegisterCommandHandler(CommandId id, CommandHandler handler) {
-  const size_t at = static_cast<size_t>(IdNumber(id));
-  std::vector<CommandHandler>& handlers = Handlers();
-  if (at >= handlers.size()) handlers.resize(at + 1);
-  handlers[at] = handler;
+void ClearCommandHandlers() {
+  Handlers().clear();
+  Uses().clear();
 }
 
-void RegisterCommandTable(std::span<const CommandEntry> table) {
+void RegisterCommandHandler(CommandId id, CommandHandler handler) {
+  const CommandEntry entry{id, handler};
+  RegisterCommandTable(std::span<const CommandEntry>(&entry, 1));
+}
+
+void RegisterCommandTable(std::span<const CommandEntry> table, TCommandUse use) {
   std::vector<CommandHandler>& handlers = Handlers();
   size_t size = handlers.size();
   for (const CommandEntry& entry : table) size = std::max(size, static_cast<size_t>(IdNumber(entry.id)) + 1);
   handlers.resize(size);
-  for (const CommandEntry& entry : table) handlers[static_cast<size_t>(IdNumber(entry.id))] = entry.handler;
+  Uses().resize(size, TCommandUse::kAny);
+  for (const CommandEntry& entry : table) {
+    const size_t at = static_cast<size_t>(IdNumber(entry.id));
+    handlers[at] = entry.handler;
+    Uses()[at] = use;
+  }
+}
+
+bool IsValueCommand(int id) {
+  const std::vector<TCommandUse>& uses = Uses();
+  return id >= 0 && static_cast<size_t>(id) < uses.size() && uses[static_cast<size_t>(id)] == TCommandUse::kValue &&
+         FindCommandHandler(id);
 }
 
 CommandHandler FindCommandHandler(int id) {

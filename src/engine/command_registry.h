@@ -4,6 +4,7 @@
 // them. Handlers are written with the helpers of engine/command_api.h.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -23,12 +24,19 @@ struct CommandEntry {
   CommandHandler handler;
 };
 
+// How the commands of a table may be called. kValue: each works on its
+// arguments and its result alone, never on the interpreter's cursor, its
+// frames or the run, so that a compiled call calls it directly.
+enum class TCommandUse : uint8_t { kAny, kValue };
+
 // Forgets every handler.
 void ClearCommandHandlers();
 // Registers `handler` for `id`; a later registration replaces an earlier one.
 void RegisterCommandHandler(CommandId id, CommandHandler handler);
 // Registers every row of `table` in order, as RegisterCommandHandler does.
-void RegisterCommandTable(std::span<const CommandEntry> table);
+void RegisterCommandTable(std::span<const CommandEntry> table, TCommandUse use = TCommandUse::kAny);
+// Whether the handler of dispatch id `id` was registered as kValue.
+bool IsValueCommand(int id);
 // The handler of the dispatch id `id` (a word's THashNode::id), or nullptr.
 CommandHandler FindCommandHandler(int id);
 // The ids that have a handler, ascending.

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/command_registry.h"
 #include "engine/expression_parser.h"
 #include "engine/operand_text.h"
 #include "engine/scanners.h"
 #include "engine/sjis_text.h"
+#include "engine/table_access.h"
 
 namespace nura {
 
@@ -57,13 +59,15 @@ class TExpressionCompiler {
  public:
   struct Value {};
 
-  TExpressionCompiler(const THash& words, std::vector<TStep>& steps) : words_(words), steps_(steps) {}
+  TExpressionCompiler(const THash& words, TCompiledExpression& compiled)
+      : words_(words), compiled_(compiled), steps_(compiled.steps_), base_(NestingLevel()) {}
 
   // As ExpandString reads it.
   void Argument(const std::string& text) {
     const char* p = text.c_str();
     SkipBlanks(p);
     if (*p == '\0') throw TDecline{};  // the empty text leaves the result kind as it was
+    if (IsArgumentListText(text)) throw TDecline{};  // kept as written
     Operand(p);
     for (;;) {
       SkipBlanks(p);
@@ -81,6 +85,7 @@ class TExpressionCompiler {
       Emit(TKind::kFirst);
       const std::string rest = std::string(p) + ")";
       const char* q = rest.c_str();
+      const TNestingGuard guard;  // as EvaluateExpressionAfter enters it
       TExpressionParser<TExpressionCompiler> parser(q, *this, Value{});
       parser.Run();
       return;
@@ -95,13 +100,16 @@ class TExpressionCompiler {
     parser.Run();
   }
 
-  // The parser's backend.
+  // The parser's backend. A literal, a number or a word is a leaf; a group
+  // is read as the expression it holds.
   Value Operand(const char*& p) {
     SkipBlanks(p);
+    Reached(0);
+    const char* start = p;
     const char c = *p;
     if (c == '"' || c == '`') {
-      const OperandReader decline = [](const char*&) -> TStrNum { throw TDecline{}; };
-      Emit(TKind::kText).text = ReadStringLiteral(p, decline);
+      Literal(p);
+      Leaf(start, p);
       return {};
     }
     if (c == '(') {
@@ -113,11 +121,13 @@ class TExpressionCompiler {
     const std::string number = ReadNumberLiteral(p);
     if (!number.empty()) {
       Emit(TKind::kNumber).number = NumberLiteralValue(number);
+      Leaf(start, p);
       return {};
     }
     const std::string word = ReadOperandWord(p);
     if (word.empty()) throw TDecline{};
     Word(word, p);
+    Leaf(start, p);
     return {};
   }
   Value Binary(TOperator op, Value, Value) {
@@ -130,21 +140,121 @@ class TExpressionCompiler {
   }
 
  private:
+  // As TOperandReader::Word reads a word.
   void Word(const std::string& word, const char*& p) {
-    if (*p == '(' && IsCallable(words_.FindNode(word, true))) throw TDecline{};
+    if (*p == '(') {
+      NodePtr callee = words_.FindNode(word, true);
+      if (IsCallable(callee)) {
+        Call(std::move(callee), p);
+        return;
+      }
+    }
     if (EndsWithNo(word)) {
       // "Hの(key)": an element of a hash by a computed key.
       NodePtr owner = words_.FindNode(word.substr(0, word.size() - SJ("の").size()), false);
       if (!owner) throw TDecline{};
       SkipBlanks(p);
       if (*p != '(') throw TDecline{};
+      ++depth_;
       Expression(ReadParenthesizedGroup(p));
+      --depth_;
       Emit(TKind::kElement).node = std::move(owner);
       return;
     }
     NodePtr node = words_.FindNode(word, false);
-    if (!node || node->kind != kWordVariable || *p == '#' || *p == '(') throw TDecline{};
+    if (node && *p == '#') {
+      Cell(std::move(node), p);
+      return;
+    }
+    if (!node || node->kind != kWordVariable || *p == '(') throw TDecline{};
     Emit(TKind::kVariable).node = std::move(node);
+  }
+
+  // "A#row" or "A#row#column" of a variable, as TOperandReader::Indexed
+  // reads it: each key a word, expanded, or a group, evaluated, whose
+  // value is expanded again (the compiled cell takes only a number there).
+  void Cell(NodePtr node, const char*& p) {
+    if (node->kind != kWordVariable) throw TDecline{};
+    std::vector<CompiledExpressionRef> keys;
+    uint8_t groups = 0;
+    for (int key = 0; key < 2 && *p == '#'; ++key) {
+      ++p;
+      SkipBlanks(p);
+      CompiledExpressionRef compiled;
+      using TForm = TCompiledExpression::TForm;
+      if (*p == '(') {
+        compiled = TCompiledExpression::Compile(ReadParenthesizedGroup(p), TForm::kExpression, words_);
+        groups |= static_cast<uint8_t>(1 << key);
+        if (!compiled) throw TDecline{};
+      } else if (const std::string word = ReadOperandWord(p); !word.empty()) {
+        compiled = TCompiledExpression::Compile(word, TForm::kArgument, words_);
+        if (!compiled) throw TDecline{};
+      }
+      if (compiled && compiled->calls_) throw TDecline{};  // read in another order than computed
+      if (compiled) Reached(NestingLevel() - base_ + compiled->nesting_);
+      keys.push_back(std::move(compiled));
+    }
+    TStep& step = Emit(TKind::kCell);
+    step.node = std::move(node);
+    step.arguments = std::move(keys);
+    step.nesting = groups;
+  }
+
+  // name(arguments), as the call form reads it: each argument compiled as
+  // the argument text it is expanded as.
+  void Call(NodePtr callee, const char*& p) {
+    const bool value = callee->kind == kWordCommand && IsValueCommand(callee->id);
+    if (callee->kind != kWordLabel && !value) throw TDecline{};
+    std::string list;
+    try {
+      list = ScanParenthesized(p);
+    } catch (const std::exception&) {
+      throw TDecline{};
+    }
+    const int level = NestingLevel() - base_ + 1;  // inside the call form's own level
+    std::vector<CompiledExpressionRef> arguments;
+    if (!TrimText(list).empty()) {
+      for (const std::string& argument : SplitArgumentList(list)) {
+        CompiledExpressionRef compiled =
+            TCompiledExpression::Compile(TrimText(argument), TCompiledExpression::TForm::kArgument, words_);
+        if (!compiled) throw TDecline{};
+        Reached(level + compiled->nesting_);
+        arguments.push_back(std::move(compiled));
+      }
+    }
+    Reached(level);
+    compiled_.calls_ = true;
+    TStep& step = Emit(TKind::kCall);
+    step.node = std::move(callee);
+    step.arguments = std::move(arguments);
+    step.nesting = level;
+  }
+
+  // A literal as ReadStringLiteral reads it, its embedded expressions
+  // compiled.
+  void Literal(const char*& p) {
+    std::vector<TStep::TPiece> pieces;
+    const int level = NestingLevel() - base_;
+    const std::string rest = ScanStringLiteral(p, [&](const std::string& inner, std::string& out) {
+      if (IsEmbeddedKeyOnly(inner)) {
+        out += "{" + inner + "}";
+        return;
+      }
+      CompiledExpressionRef compiled =
+          TCompiledExpression::Compile(inner, TCompiledExpression::TForm::kExpression, words_);
+      if (!compiled) throw TDecline{};
+      Reached(level + compiled->nesting_);
+      if (compiled->calls_) compiled_.calls_ = true;
+      pieces.push_back({std::move(out), nullptr});
+      out.clear();
+      pieces.push_back({inner, std::move(compiled)});
+    });
+    if (pieces.empty()) {
+      Emit(TKind::kText).text = rest;
+      return;
+    }
+    pieces.push_back({rest, nullptr});
+    Emit(TKind::kLiteral).pieces = std::move(pieces);
   }
 
   TStep& Emit(TKind kind, TOperator op = TOperator::kNone) {
@@ -153,9 +263,23 @@ class TExpressionCompiler {
     step.op = op;
     return step;
   }
+  // The last step ends the leaf read from `start` to `end`.
+  void Leaf(const char* start, const char* end) {
+    TStep& step = steps_.back();
+    step.leaf = true;
+    step.depth = depth_;
+    step.length = static_cast<uint32_t>(end - start);
+  }
+  // The reading stands `extra` levels deeper than the compiler now.
+  void Reached(int extra) {
+    compiled_.nesting_ = std::max(compiled_.nesting_, NestingLevel() - base_ + extra);
+  }
 
   const THash& words_;
+  TCompiledExpression& compiled_;
   std::vector<TStep>& steps_;
+  const int base_;  // the level the compiler started at
+  uint32_t depth_ = 0;  // leaves the compiler is inside
 };
 
 namespace {
@@ -180,7 +304,10 @@ uint8_t ChainStart(const std::vector<TStep>& steps) {
 
 CompiledExpressionRef TCompiledExpression::Compile(const std::string& text, TForm form, const THash& words) {
   auto compiled = std::make_shared<TCompiledExpression>();
-  TExpressionCompiler compiler(words, compiled->steps_);
+  compiled->text_ = text;
+  compiled->form_ = form;
+  compiled->words_ = &words;
+  TExpressionCompiler compiler(words, *compiled);
   try {
     if (form == TForm::kArgument) {
       compiler.Argument(text);
@@ -192,13 +319,17 @@ CompiledExpressionRef TCompiledExpression::Compile(const std::string& text, TFor
   } catch (const std::exception&) {
     return nullptr;  // the reading evaluator reports it
   }
+  for (const TStep& step : compiled->steps_) {
+    if (step.kind == TKind::kCall) compiled->calls_ = true;
+  }
   // Numbers alone, not too deep: the numeric pass may answer; with whole
   // numbers and no power, the pass in whole numbers.
   int depth = 0, deepest = 0;
   compiled->numeric_ = true;
   compiled->whole_ = true;
   for (TStep& step : compiled->steps_) {
-    if (step.kind == TKind::kText || step.kind == TKind::kElement ||
+    if (step.kind == TKind::kText || step.kind == TKind::kElement || step.kind == TKind::kCall ||
+        step.kind == TKind::kLiteral || step.kind == TKind::kCell ||
         (step.kind == TKind::kBinary && step.op == TOperator::kConcat)) {
       compiled->numeric_ = false;
     }
@@ -432,7 +563,7 @@ bool TCompiledExpression::EvaluateNumbers(TStrNum& value) const {
   return true;
 }
 
-bool TCompiledExpression::Step(const TStep& step, std::vector<TStrNum>& stack) {
+bool TCompiledExpression::Step(const TStep& step, std::vector<TStrNum>& stack, TRun* run) {
   switch (step.kind) {
     case TKind::kNumber:
       stack.push_back(TStrNum::FromNumber(step.number));
@@ -440,19 +571,25 @@ bool TCompiledExpression::Step(const TStep& step, std::vector<TStrNum>& stack) {
     case TKind::kText:
       stack.push_back(TStrNum::FromText(step.text));
       return true;
+    case TKind::kLiteral:
+      return RunLiteral(step, stack.emplace_back(), run);
     case TKind::kVariable:
-      if (step.node->kind != kWordVariable) return false;
+      if (step.node->kind != kWordVariable || (run && run->WordsMoved())) return false;
       stack.push_back(VariableValue(*step.node));
       return true;
     case TKind::kElement: {
       const THashNode& owner = *step.node;
       const std::string& key = stack.back().Text();
-      if (owner.kind != kWordHash || !owner.Hash() || key.empty()) return false;
+      if (owner.kind != kWordHash || !owner.Hash() || key.empty() || (run && run->WordsMoved())) return false;
       const THashNode* element = owner.Hash()->Find(key, false);
       if (!element) return false;  // the reading tries the key expanded
       stack.back() = VariableValue(*element);
       return true;
     }
+    case TKind::kCall:
+      return run && RunCall(step, stack.emplace_back(), *run);
+    case TKind::kCell:
+      return !(run && run->WordsMoved()) && RunCell(step, stack.emplace_back());
     case TKind::kBinary:
       ApplyBinaryInPlace(step.op, stack[stack.size() - 2], stack.back());
       stack.pop_back();
@@ -490,7 +627,7 @@ bool TCompiledExpression::AppendTo(THashNode& target) const {
       }
       if (stack.empty() && step.kind != TKind::kNumber && step.kind != TKind::kText && step.kind != TKind::kVariable)
         return false;
-      if (!Step(step, stack)) return false;
+      if (!Step(step, stack, nullptr)) return false;
     }
   } catch (const EExpression&) {
     return false;
@@ -500,13 +637,107 @@ bool TCompiledExpression::AppendTo(THashNode& target) const {
   return true;
 }
 
-bool TCompiledExpression::Evaluate(TStrNum& value) const {
-  if (numeric_ && EvaluateNumbers(value)) return true;
-  std::vector<TStrNum>& stack = stack_;
+bool TCompiledExpression::Evaluate(TStrNum& value, TOperandHost* host, bool* ranCode) const {
+  // The reading would pass the bound of expression levels on the way.
+  if (NestingLevel() + nesting_ > kMaxNestingLevel) return false;
+  if (!calls_) {
+    if (numeric_ && EvaluateNumbers(value)) return true;
+    return RunValues(value, nullptr);
+  }
+  if (!host) return false;
+  TRun run{*host, *words_, {}, words_->ShapeGeneration()};
+  const bool done = RunValues(value, &run);
+  if (ranCode) *ranCode = run.ranCode;
+  if (done) return true;
+  if (!run.ranCode) return false;
+  value = host->Replay(*this, std::move(run.leaves));
+  return true;
+}
+
+void TCompiledExpression::TRun::Record(const TStep& step, const TStrNum& value) {
+  // The leaves read inside this one are its own: the reading reads them
+  // again only if it reads this one.
+  const uint32_t at = depth + step.depth;
+  while (!leaves.empty() && leaves.back().depth > at) leaves.pop_back();
+  leaves.push_back({at, step.length, value, nullptr});
+}
+
+bool TCompiledExpression::RunNested(const TCompiledExpression& nested, const TStep& step, TStrNum& value,
+                                    TRun* run) {
+  if (!run) return nested.Evaluate(value);
+  const uint32_t outer = run->depth;
+  run->depth = outer + step.depth + 1;
+  const bool done = nested.RunValues(value, run);
+  run->depth = outer;
+  return done;
+}
+
+bool TCompiledExpression::RunCall(const TStep& step, TStrNum& value, TRun& run) {
+  if (run.WordsMoved()) return false;
+  // As the call form: inside its levels, every argument expanded, then the
+  // call with their values.
+  const TNestingLevels levels(step.nesting);
+  std::vector<std::string> arguments;
+  arguments.reserve(step.arguments.size());
+  for (const CompiledExpressionRef& argument : step.arguments) {
+    TStrNum result;
+    if (!RunNested(*argument, step, result, &run)) return false;
+    arguments.push_back(result.TakeText());
+  }
+  run.ranCode = true;
+  try {
+    value = run.host.Call(*step.node, std::move(arguments));
+  } catch (...) {
+    // The reading raises it where it reads the call, through what it read
+    // around it.
+    const uint32_t at = run.depth + step.depth;
+    while (!run.leaves.empty() && run.leaves.back().depth > at) run.leaves.pop_back();
+    run.leaves.push_back({at, step.length, TStrNum(), std::current_exception()});
+    return false;
+  }
+  return true;
+}
+
+bool TCompiledExpression::RunLiteral(const TStep& step, TStrNum& value, TRun* run) {
+  std::string text;
+  for (const TStep::TPiece& piece : step.pieces) {
+    if (!piece.expression) {
+      text += piece.text;
+      continue;
+    }
+    TStrNum embedded;
+    if (!RunNested(*piece.expression, step, embedded, run)) return false;
+    text += EmbeddedValueText(piece.text, embedded);
+  }
+  value = TStrNum::FromText(std::move(text));
+  return true;
+}
+
+bool TCompiledExpression::RunCell(const TStep& step, TStrNum& value) {
+  const THashNode& node = *step.node;
+  if (node.kind != kWordVariable) return false;
+  int index[2] = {-1, -1};
+  for (size_t key = 0; key < step.arguments.size(); ++key) {
+    const TCompiledExpression* compiled = step.arguments[key].get();
+    TStrNum text;
+    if (compiled && !compiled->Evaluate(text)) return false;
+    // A group's value is expanded as an argument text: a number reads as itself.
+    if (compiled && (step.nesting & (1 << key)) && !text.is_number) return false;
+    index[key] = compiled ? TableIndex(text.Text()) : -1;
+  }
+  value = TStrNum::FromText(TableCell(node, index[0], index[1]));
+  return true;
+}
+
+bool TCompiledExpression::RunValues(TStrNum& value, TRun* run) const {
+  // Evaluations that run no code never nest: they share one stack.
+  std::vector<TStrNum> own;
+  std::vector<TStrNum>& stack = run ? own : stack_;
   stack.clear();
   try {
     for (const TStep& step : steps_) {
-      if (!Step(step, stack)) return false;
+      if (!Step(step, stack, run)) return false;
+      if (run && step.leaf) run->Record(step, stack.back());
     }
   } catch (const EExpression&) {
     return false;

@@ -253,6 +253,12 @@ class TNuraEngine {
   // The call form name(arguments); false when `name` is no callable word
   // (then the name itself was pushed when `push` is set).
   bool CallWord(const std::string& name, std::string& result, bool push);
+  // The call of `node` with the arguments of its group's text `list`
+  // (without the parentheses), each expanded; its result.
+  void CallWithList(THashNode& node, const std::string& list, std::string& result);
+  // The same with the arguments' values: pushed as raw texts, the call run
+  // with lenient binding, "それ" given back its value afterwards.
+  void CallWithArguments(THashNode& node, std::vector<std::string>&& values, std::string& result);
   void JumpToLabel(const std::string& name);
   static std::string RemoveSuffix(const std::string& text, const std::string& suffix);
   // The position behind a local label "*name" that begins a line of `block`.
@@ -341,6 +347,9 @@ class TNuraEngine {
   TStrNum ExpandRest(TStrNum value, const char* p, const std::string& text);
   // ReadOperand as the evaluator's operand reader.
   const OperandReader& OperandReaderOf();
+  // What compiled expressions ask of the engine: their calls, and the
+  // reading of those a call left unfinished.
+  TOperandHost& CompiledOperands();
 
  private:
   // engine.cpp
@@ -392,7 +401,6 @@ class TNuraEngine {
   // `code` in `fileName`.
   void PushEventFrame(const TextPos& code, const std::string& fileName);
   // labels.cpp
-  static std::vector<std::string> SplitArgumentList(const std::string& list);
   void RunLabelAsFunction(THashNode& node);
   // Runs `body` in a new run-control level, bounded in depth; cursor and
   // file name are restored afterwards, also when `body` throws.
@@ -507,8 +515,44 @@ class TNuraEngine {
     const THashNode* node = nullptr;
     uint64_t shape = 0;
   } loneVariable_;
-  // ExpandString of a text that is one number or one plain variable.
+  // ExpandString of a text that is one number or one plain variable; its
+  // reading (ReadLone) before a replayed leaf stands in.
   bool ExpandLone(const std::string& text, std::string& out, bool& isNumber);
+  bool ReadLone(const std::string& text, std::string& out, bool& isNumber);
+  // An evaluation that a compiled expression's call left unfinished, read
+  // on by the reading evaluator: the leaves already computed, taken in
+  // turn where the reading reads a leaf at their depth (TLeafRecord).
+  struct TLeafReplay {
+    std::vector<TLeafRecord> leaves;
+    size_t next = 0;
+  };
+  TLeafReplay* replay_ = nullptr;
+  // Leaves the reading is inside (ReadOperand).
+  uint32_t leafDepth_ = 0;
+  struct TLeafLevel {
+    explicit TLeafLevel(TNuraEngine& e) : engine(e) { ++engine.leafDepth_; }
+    ~TLeafLevel() { --engine.leafDepth_; }
+    TNuraEngine& engine;
+  };
+  // While code runs (a call), no reading of it takes replayed leaves.
+  struct TReplayPause {
+    explicit TReplayPause(TNuraEngine& e) : engine(e), replay(e.replay_), depth(e.leafDepth_) {
+      engine.replay_ = nullptr;
+      engine.leafDepth_ = 0;
+    }
+    ~TReplayPause() {
+      engine.replay_ = replay;
+      engine.leafDepth_ = depth;
+    }
+    TNuraEngine& engine;
+    TLeafReplay* replay;
+    uint32_t depth;
+  };
+  // The next replayed leaf when it stands at the reading's depth: taken,
+  // `cursor` (when given) moved over its text; what it threw, thrown.
+  bool TakeReplayedLeaf(TStrNum& value, const char** cursor);
+  class TCompiledOperands;
+  std::unique_ptr<TOperandHost> compiledOperands_;
   // The plain variable that a text names alone, as ExpandString reads it
   // (nil: the text is no such name); true while the table keeps its shape
   // and the node stays a variable.
@@ -665,9 +709,14 @@ class TNuraEngine {
   // A kept assignment the compiled form declined, read from its texts.
   [[gnu::noinline]] void AssignKeptText(const TKeptStatement& kept);
   void KeepStatement(const char* at, TKeptStatement entry);
-  // The kept statements through their compiled texts; false when the
-  // statement must be run by reading its text (nothing happened then).
-  bool RunCompiledAssignment(const TKeptStatement& kept);
+  // The kept statements through their compiled texts: done at once, done
+  // by running code (the entry may be gone; the statement loop goes on from
+  // the cursor), or not (the statement must be run by reading its text;
+  // nothing happened then).
+  enum class TAssigned : uint8_t { kNot, kAtOnce, kRanCode };
+  TAssigned RunCompiledAssignment(const TKeptStatement& kept);
+  // A value with calls.
+  [[gnu::noinline]] TAssigned AssignCalledValue(const TKeptStatement& kept);
   // Its steps: the variable it may write (nil: none), the whole-number
   // way, any other computed value (false: the text must be read).
   static THashNode* AssignableNode(const TKeptStatement& kept);

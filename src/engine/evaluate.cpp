@@ -51,18 +51,22 @@ long double TStrNum::AsNumber() const {
 }
 
 namespace {
-constexpr int kMaxNesting = 200;
-thread_local int nesting = 0;
 }  // namespace
 
+__thread int nestingLevel = 0;
+
 TNestingGuard::TNestingGuard() {
-  if (++nesting > kMaxNesting) {
-    --nesting;
+  if (++nestingLevel > kMaxNestingLevel) {
+    --nestingLevel;
     throw EExpression(SJ("計算式の入れ子が深すぎます。"));
   }
 }
 
-TNestingGuard::~TNestingGuard() { --nesting; }
+TNestingGuard::~TNestingGuard() { --nestingLevel; }
+
+TNestingLevels::TNestingLevels(int levels) : levels_(levels) { nestingLevel += levels; }
+
+TNestingLevels::~TNestingLevels() { nestingLevel -= levels_; }
 
 namespace {
 

@@ -57,6 +57,24 @@ class TNestingGuard {
   TNestingGuard& operator=(const TNestingGuard&) = delete;
 };
 
+// The levels entered now (a plain thread-local: compiled expressions look
+// at it on every evaluation), and how many there may be.
+extern __thread int nestingLevel;
+inline int NestingLevel() { return nestingLevel; }
+constexpr int kMaxNestingLevel = 200;
+// Enters `levels` levels at once for its lifetime, as the reading would
+// have entered them one by one; the caller keeps within the bound.
+class TNestingLevels {
+ public:
+  explicit TNestingLevels(int levels);
+  ~TNestingLevels();
+  TNestingLevels(const TNestingLevels&) = delete;
+  TNestingLevels& operator=(const TNestingLevels&) = delete;
+
+ private:
+  int levels_;
+};
+
 enum class TTokenClass { kOperator, kEnd, kOperand };
 
 // The operators and parentheses of expressions.
@@ -122,6 +140,16 @@ long double TextNumberValue(const std::string& text);
 // no expression ("{ENTER}", "{TAB 3}", "{+}") stays as written. A
 // backquoted literal is raw, "``" giving one backquote.
 std::string ReadStringLiteral(const char*& cursor, const OperandReader& read_operand);
+// The literal read as ReadStringLiteral reads it, each embedded expression
+// "{inner}" handed to `embed`, which appends what stands for it to the
+// text so far.
+using EmbeddedReader = std::function<void(const std::string& inner, std::string& out)>;
+std::string ScanStringLiteral(const char*& cursor, const EmbeddedReader& embed);
+// Of an embedded "{inner}": whether it stays as written (a key of the
+// key-string syntax that is no expression), and the text standing for it
+// when its expression gave `value`.
+bool IsEmbeddedKeyOnly(const std::string& inner);
+std::string EmbeddedValueText(const std::string& inner, const TStrNum& value);
 
 // The condition of "もし": the text up to the first of "ならば", "なら",
 // "違えば", "でなければ". The cursor is left on that word. A line break

@@ -60,6 +60,18 @@ bool LineValue(const std::string& lines, const std::string& key, std::string& va
   return false;
 }
 
+// The value of a call in an expression: its result's text, a number when
+// it reads as one.
+TStrNum CallValue(std::string result) {
+  const bool numeric = IsNumericText(result);
+  TStrNum value = TStrNum::FromText(std::move(result));
+  if (numeric) {
+    value.is_number = true;
+    value.number = TextToNumber(value.Text());
+  }
+  return value;
+}
+
 class TOperandReader {
  public:
   explicit TOperandReader(TNuraEngine& engine) : engine_(engine) {}
@@ -124,28 +136,15 @@ class TOperandReader {
     int column = -1;
     if (*cursor == '#') {
       ++cursor;
-      column = IndexNumber(ReadIndex(cursor));
+      column = TableIndex(ReadIndex(cursor));
     }
-    const int row = IndexNumber(first.empty() ? first : engine_.ExpandString(first));
-    const TableCellReader reader = GetTableCellReader();
-    return TStrNum::FromText(reader && row >= 0 ? reader(*node, row, column) : "");
+    const int row = TableIndex(first.empty() ? first : engine_.ExpandString(first));
+    return TStrNum::FromText(TableCell(*node, row, column));
   }
 
   std::string ReadIndex(const char*& cursor) {
     const std::string key = ReadKey(cursor);
     return key.empty() ? key : engine_.ExpandString(key);
-  }
-
-  // An index that is no integer counts -1.
-  static int IndexNumber(const std::string& text) {
-    const std::string trimmed = TrimText(text);
-    if (trimmed.empty() || !IsNumericText(trimmed)) return -1;
-    const long double value = TextToNumber(trimmed);
-    if (value != static_cast<long double>(static_cast<long long>(value)) || value < 0 ||
-        value > 2147483647.0L) {
-      return -1;
-    }
-    return static_cast<int>(value);
   }
 
   // The key after "の": a word, or a parenthesised group evaluated.
@@ -216,11 +215,20 @@ class TOperandReader {
     return VariableValue(engine_.ResultNode()->Value(), engine_.ResultKind());
   }
 
-  // name(arguments): the call form reads its group at the interpreter's
-  // cursor, so the rest of the operand text is lent to it for the call.
+  // name(arguments). A label or a command that computes a value from its
+  // arguments is called with the group read where it stands, the cursor
+  // left at the statement (whose line errors name); any other command
+  // reads its group at the interpreter's cursor, so the rest of the operand
+  // text is lent to it for the call.
   TStrNum CallForm(const std::string& name, const char*& cursor) {
     const TNestingGuard guard;  // calls in the arguments of calls nest
     TNuraBase& base = engine_.Base();
+    const NodePtr callee = base.words.FindNode(name, true);
+    if (callee->kind == kWordLabel || (callee->kind == kWordCommand && IsValueCommand(callee->id))) {
+      std::string result;
+      engine_.CallWithList(*callee, ScanParenthesized(cursor), result);
+      return CallValue(std::move(result));
+    }
     const TextRef text = MakeText(std::string(cursor));
     const TextPos saved = base.cursor;
     base.cursor = TextPos::StartOf(text);
@@ -234,12 +242,7 @@ class TOperandReader {
     const bool ended = !base.cursor.p;
     cursor += ReadLength(base.cursor, text);
     if (!ended) base.cursor = saved;  // a call that ended the run keeps it ended
-    TStrNum value = TStrNum::FromText(result);
-    if (IsNumericText(result)) {
-      value.is_number = true;
-      value.number = TextToNumber(result);
-    }
-    return value;
+    return CallValue(std::move(result));
   }
 
   TStrNum Element(NodePtr owner, const std::string& key) {
@@ -305,7 +308,6 @@ TStrNum TNuraEngine::ReadOperand(const char*& cursor) {
     const OperandReader& reader = OperandReaderOf();
     while (*cursor == ' ' || *cursor == '\t') ++cursor;
     const char c = *cursor;
-    if (c == '"' || c == '`') return TStrNum::FromText(ReadStringLiteral(cursor, reader));
     if (c == '(') return nura::EvaluateExpression(ReadParenthesizedGroup(cursor), reader);
     const char* probe = cursor;
     if (c == '-' && ReadNumberLiteral(probe).empty()) {
@@ -314,6 +316,11 @@ TStrNum TNuraEngine::ReadOperand(const char*& cursor) {
       const TStrNum v = ReadOperand(cursor);
       return v.is_number ? TStrNum::FromNumber(-v.number) : TStrNum::FromText("-" + v.Text());
     }
+    // A leaf: a literal, a number or a word with what it takes.
+    TStrNum replayed;
+    if (replay_ && TakeReplayedLeaf(replayed, &cursor)) return replayed;
+    const TLeafLevel leaf(*this);
+    if (c == '"' || c == '`') return TStrNum::FromText(ReadStringLiteral(cursor, reader));
     const std::string number = ReadNumberLiteral(cursor);
     if (!number.empty()) return TStrNum::FromNumber(NumberLiteralValue(number));
     const std::string word = ReadOperandWord(cursor);
@@ -322,6 +329,64 @@ TStrNum TNuraEngine::ReadOperand(const char*& cursor) {
     }
     return TOperandReader(*this).Word(word, cursor);
   });
+}
+
+bool TNuraEngine::TakeReplayedLeaf(TStrNum& value, const char** cursor) {
+  TLeafReplay& replay = *replay_;
+  if (replay.next >= replay.leaves.size() || replay.leaves[replay.next].depth != leafDepth_) return false;
+  TLeafRecord& leaf = replay.leaves[replay.next++];
+  if (cursor) *cursor += leaf.length;
+  if (leaf.error) std::rethrow_exception(leaf.error);
+  value = std::move(leaf.value);
+  return true;
+}
+
+// The calls of compiled expressions, and the reading of those that a call
+// left unfinished.
+class TNuraEngine::TCompiledOperands final : public TOperandHost {
+ public:
+  explicit TCompiledOperands(TNuraEngine& engine) : engine_(engine) {}
+
+  TStrNum Call(THashNode& node, std::vector<std::string>&& arguments) override {
+    std::string result;
+    engine_.CallWithArguments(node, std::move(arguments), result);
+    return CallValue(std::move(result));
+  }
+
+  TStrNum Replay(const TCompiledExpression& expression, std::vector<TLeafRecord>&& done) override {
+    TLeafReplay replay{std::move(done), 0};
+    TLeafReplay* const outer = engine_.replay_;
+    const uint32_t outerDepth = engine_.leafDepth_;
+    engine_.replay_ = &replay;
+    engine_.leafDepth_ = 0;
+    const auto restore = [&] {
+      engine_.replay_ = outer;
+      engine_.leafDepth_ = outerDepth;
+    };
+    std::string text;
+    try {
+      text = expression.Form() == TCompiledExpression::TForm::kArgument ? engine_.ExpandString(expression.Text())
+                                                                          : engine_.EvaluateExpression(expression.Text());
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+    TStrNum value = TStrNum::FromText(std::move(text));
+    if (engine_.ResultKind() == "e") {
+      value.is_number = true;
+      value.number = TextNumberValue(value.Text());
+    }
+    return value;
+  }
+
+ private:
+  TNuraEngine& engine_;
+};
+
+TOperandHost& TNuraEngine::CompiledOperands() {
+  if (!compiledOperands_) compiledOperands_ = std::make_unique<TCompiledOperands>(*this);
+  return *compiledOperands_;
 }
 
 const OperandReader& TNuraEngine::OperandReaderOf() {
@@ -379,7 +444,17 @@ bool ExpandLoneOperand(const THash& words, const std::string& text, std::string&
 }  // namespace
 
 bool TNuraEngine::ExpandLone(const std::string& text, std::string& out, bool& isNumber) {
-  if (!keptForms_) return false;
+  if (!keptForms_ || !ReadLone(text, out, isNumber)) return false;
+  // The one operand of the text is a leaf.
+  TStrNum replayed;
+  if (replay_ && TakeReplayedLeaf(replayed, nullptr)) {
+    isNumber = replayed.is_number;
+    out = replayed.TakeText();
+  }
+  return true;
+}
+
+bool TNuraEngine::ReadLone(const std::string& text, std::string& out, bool& isNumber) {
   TLoneVariable& kept = loneVariable_;
   const uint64_t shape = base_->words.ShapeGeneration();
   const THashNode* variable = nullptr;
@@ -596,12 +671,16 @@ bool TNuraEngine::EvaluateConditionText() {
 
 bool TNuraEngine::EvaluateKeptCondition(const TCachedCondition& cached, const TCachedCondition** kept) {
   TStrNum value;
-  if (!cached.compiled || !cached.compiled->Evaluate(value)) {
+  bool ranCode = false;
+  const CompiledExpressionRef compiled = cached.compiled;  // the entry may go while a call runs
+  if (!compiled || !compiled->Evaluate(value, &CompiledOperands(), &ranCode)) {
     const std::string translated = cached.translated;  // the entry may go while it runs
     return TrimText(EvaluateExpression(translated)) == "1";
   }
   SetResultKind(value.is_number ? "e" : "s");
-  *kept = &cached;
+  // Code that ran may have changed what the statement keeps: its blocks
+  // are read as the reading reads them.
+  if (!ranCode) *kept = &cached;
   // A comparison gives 1 or 0: no text needed for those.
   if (value.is_number && (value.number == 0 || value.number == 1)) return value.number == 1;
   return TrimText(value.Text()) == "1";

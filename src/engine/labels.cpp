@@ -87,42 +87,6 @@ void TNuraEngine::EnterLabel(const THashNode& node) {
   b.cursor = node.Position();
 }
 
-std::vector<std::string> TNuraEngine::SplitArgumentList(const std::string& list) {
-  std::vector<std::string> out;
-  std::string current;
-  int depth = 0;
-  const char* p = list.c_str();
-  while (*p) {
-    if (*p == '"' || *p == '`') {
-      const char* end = p;
-      end = [&] {
-        const char quote = *end++;
-        while (*end && *end != quote) {
-          if (quote == '"' && *end == '\\' && end[1]) ++end;
-          end += SjisCharLength(end);
-        }
-        return *end ? end + 1 : end;
-      }();
-      current.append(p, end);
-      p = end;
-      continue;
-    }
-    if (*p == '(') ++depth;
-    if (*p == ')') --depth;
-    if (*p == ',' && depth == 0) {
-      out.push_back(current);
-      current.clear();
-      ++p;
-      continue;
-    }
-    const int len = SjisCharLength(p);
-    current.append(p, len);
-    p += len;
-  }
-  out.push_back(current);
-  return out;
-}
-
 bool TNuraEngine::CallWord(const std::string& name, std::string& result, bool push) {
   TNuraBase& b = *base_;
   NodePtr node = b.words.FindNode(name, true);
@@ -136,11 +100,27 @@ bool TNuraEngine::CallWord(const std::string& name, std::string& result, bool pu
     throw ENura(FormatErrorMessage(SJ("関数\"") + name +
                                    SJ("\"の呼び出しで、引数の()は、すぐ後ろに書いてください。")));
   }
-  const std::string list = ScanParenthesized(c);
+  CallWithList(*node, ScanParenthesized(c), result);
+  if (push) b.args.Push(result);
+  return true;
+}
+
+void TNuraEngine::CallWithList(THashNode& node, const std::string& list, std::string& result) {
+  // Every argument is expanded before any is pushed: a call in a later
+  // argument finds the stack as the statement left it, not holding the
+  // arguments before it.
+  std::vector<std::string> values;
   if (!TrimText(list).empty()) {
-    for (const std::string& argument : SplitArgumentList(list))
-      b.args.Push(MakeRawLiteral(ExpandString(TrimText(argument))));
+    for (const std::string& argument : SplitArgumentList(list)) values.push_back(ExpandString(TrimText(argument)));
   }
+  CallWithArguments(node, std::move(values), result);
+}
+
+void TNuraEngine::CallWithArguments(THashNode& node, std::vector<std::string>&& values, std::string& result) {
+  TNuraBase& b = *base_;
+  for (std::string& value : values) b.args.Push(MakeRawLiteral(value));
+  // What runs now is no operand of an evaluation the reading finishes.
+  const TReplayPause pause(*this);
   NodePtr sore = ResultNode();
   const std::string savedValue = sore->Value(), savedKind = sore->Annotation();
   const bool savedLenient = b.lenientBinding;
@@ -154,18 +134,16 @@ bool TNuraEngine::CallWord(const std::string& name, std::string& result, bool pu
     now->SetAnnotation(savedKind);
   };
   try {
-    if (node->kind == kWordLabel) {
-      RunLabelAsFunction(*node);
+    if (node.kind == kWordLabel) {
+      RunLabelAsFunction(node);
     } else {
-      ExecuteWord(*node);
+      ExecuteWord(node);
     }
   } catch (...) {
     finish();
     throw;
   }
   finish();
-  if (push) b.args.Push(result);
-  return true;
 }
 
 void TNuraEngine::RunLabelAsFunction(THashNode& node) {

@@ -19,10 +19,21 @@ void CopyChar(const char*& p, std::string& out) {
   out += *p++;
 }
 
+// The value of the embedded expression "{inner}". A key of the key-string
+// syntax stays as written, so that "{ENTER}" reaches the keystroke command:
+// a key name that names no word (it reads as its own text), a key name
+// with a count and a sign of the syntax.
+std::string EmbeddedValue(const std::string& inner, const OperandReader& read_operand) {
+  if (IsEmbeddedKeyOnly(inner)) return "{" + inner + "}";
+  return EmbeddedValueText(inner, EvaluateExpression(inner, read_operand));
+}
+
+}  // namespace
+
 // True for the text between braces of a key in the key-string syntax that
 // is no expression: a sign of the syntax ("{+}", "{~}"), or a key name with
 // a count ("{TAB 3}").
-bool IsBracedKeyOnly(const std::string& inner) {
+bool IsEmbeddedKeyOnly(const std::string& inner) {
   if (inner.size() == 1) return std::string_view("+^%~(){").find(inner[0]) != std::string_view::npos;
   const size_t space = inner.find(' ');
   if (space == std::string::npos || space + 1 == inner.size()) return false;
@@ -31,18 +42,10 @@ bool IsBracedKeyOnly(const std::string& inner) {
          count.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The value of the embedded expression "{inner}". A key of the key-string
-// syntax stays as written, so that "{ENTER}" reaches the keystroke command:
-// a key name that names no word (it reads as its own text), a key name
-// with a count and a sign of the syntax.
-std::string EmbeddedValue(const std::string& inner, const OperandReader& read_operand) {
-  if (IsBracedKeyOnly(inner)) return "{" + inner + "}";
-  const TStrNum value = EvaluateExpression(inner, read_operand);
+std::string EmbeddedValueText(const std::string& inner, const TStrNum& value) {
   if (KeyNameToVirtualKey(inner) && !value.is_number && value.Text() == inner) return "{" + inner + "}";
   return value.Text();
 }
-
-}  // namespace
 
 std::string ReadNumberLiteral(const char*& cursor) {
   const char* p = cursor;
@@ -95,7 +98,7 @@ long double TextNumberValue(const std::string& text) {
   }
 }
 
-std::string ReadStringLiteral(const char*& cursor, const OperandReader& read_operand) {
+std::string ScanStringLiteral(const char*& cursor, const EmbeddedReader& embed) {
   static const std::string kYen = SJ("￥"), kWideN = SJ("ｎ"), kWideT = SJ("ｔ");
   static const std::string kWideOpen = SJ("｛"), kWideClose = SJ("｝");
   const char* start = cursor;
@@ -134,7 +137,7 @@ std::string ReadStringLiteral(const char*& cursor, const OperandReader& read_ope
         }
         if (*cursor == '\0') break;
         cursor += *cursor == '}' ? 1 : 2;
-        out += EmbeddedValue(inner, read_operand);
+        embed(inner, out);
       } else {
         CopyChar(cursor, out);
       }
@@ -142,6 +145,12 @@ std::string ReadStringLiteral(const char*& cursor, const OperandReader& read_ope
     if (*cursor == '"') return ++cursor, out;
   }
   throw EExpression(SJ("文字列\"") + std::string(start + 1) + SJ("\"の最後に」がありません。"));
+}
+
+std::string ReadStringLiteral(const char*& cursor, const OperandReader& read_operand) {
+  return ScanStringLiteral(cursor, [&](const std::string& inner, std::string& out) {
+    out += EmbeddedValue(inner, read_operand);
+  });
 }
 
 TStrNum ReadPlainOperand(const char*& cursor, const OperandReader& read_operand) {

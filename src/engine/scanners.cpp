@@ -296,4 +296,40 @@ const char* SkipLiteral(const char* p) {
   return p;
 }
 
+std::vector<std::string> SplitArgumentList(const std::string& list) {
+  std::vector<std::string> out;
+  std::string current;
+  int depth = 0;
+  const char* p = list.c_str();
+  while (*p) {
+    if (*p == '"' || *p == '`') {
+      const char* end = p;
+      end = [&] {
+        const char quote = *end++;
+        while (*end && *end != quote) {
+          if (quote == '"' && *end == '\\' && end[1]) ++end;
+          end += SjisCharLength(end);
+        }
+        return *end ? end + 1 : end;
+      }();
+      current.append(p, end);
+      p = end;
+      continue;
+    }
+    if (*p == '(') ++depth;
+    if (*p == ')') --depth;
+    if (*p == ',' && depth == 0) {
+      out.push_back(current);
+      current.clear();
+      ++p;
+      continue;
+    }
+    const int len = SjisCharLength(p);
+    current.append(p, len);
+    p += len;
+  }
+  out.push_back(current);
+  return out;
+}
+
 }  // namespace nura

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nura {
 
@@ -100,6 +101,10 @@ bool IsArgumentList(std::string_view inner);
 // True when `text`, blanks around it aside, is one group that is an
 // argument list.
 bool IsArgumentListText(const std::string& text);
+
+// The arguments of a call's group, split at the commas outside literals
+// and nested groups, untrimmed.
+std::vector<std::string> SplitArgumentList(const std::string& list);
 
 // Table conditions: after SkipBlanks, an optional "(" and the text up to
 // its matching ")"; quotes " (with "\" escapes) and ' are honoured. An

@@ -273,10 +273,15 @@ bool TNuraEngine::RunKeptStatement() {
       return false;
     case TKind::kAssignment: {
       b.cursor.p = at + kept->length;
-      if (RunCompiledAssignment(*kept)) {
-        // No code ran: the line break behind is passed at once.
-        if (kept->lineEnd) PassKeptLineEnd(at, *kept->lineEnd);
-        return true;
+      switch (RunCompiledAssignment(*kept)) {
+        case TAssigned::kAtOnce:
+          // No code ran: the line break behind is passed at once.
+          if (kept->lineEnd) PassKeptLineEnd(at, *kept->lineEnd);
+          return true;
+        case TAssigned::kRanCode:
+          return true;  // the entry may be gone: the statement loop goes on
+        case TAssigned::kNot:
+          break;
       }
       AssignKeptText(*kept);
       return true;
@@ -304,11 +309,11 @@ void TNuraEngine::AssignKeptText(const TKeptStatement& kept) {
   AssignValueText(target, text);
 }
 
-bool TNuraEngine::RunCompiledAssignment(const TKeptStatement& kept) {
+TNuraEngine::TAssigned TNuraEngine::RunCompiledAssignment(const TKeptStatement& kept) {
   if (!kept.compileTried) {
     kept.compileTried = true;
     const NodePtr node = kept.target.find('#') == std::string::npos ? FindAssignTarget(kept.target) : nullptr;
-    if (!node || node->kind != kWordVariable) return false;
+    if (!node || node->kind != kWordVariable) return TAssigned::kNot;
     kept.node = node;
     kept.compiled = TCompiledExpression::Compile(kept.text, TCompiledExpression::TForm::kArgument, base_->words);
     // AppendInPlace takes only "X & ...".
@@ -317,11 +322,35 @@ bool TNuraEngine::RunCompiledAssignment(const TKeptStatement& kept) {
     kept.lineEnd = ReadKeptLineEnd(base_->cursor.p - kept.length, base_->cursor.p);
   }
   THashNode* node = AssignableNode(kept);
-  if (!node) return false;
+  if (!node) return TAssigned::kNot;
   // As AssignValueText: appending in place first.
-  if (kept.appendForm && AppendInPlace(*node, kept.text, kept.compiled.get())) return true;
+  if (kept.appendForm && AppendInPlace(*node, kept.text, kept.compiled.get())) return TAssigned::kAtOnce;
   // A whole number goes into the text as its digits, else the value's text.
-  return AssignWholeNumber(*kept.compiled, *node) || AssignComputedValue(kept, *node);
+  if (AssignWholeNumber(*kept.compiled, *node)) return TAssigned::kAtOnce;
+  if (kept.compiled->Calls()) return AssignCalledValue(kept);
+  return AssignComputedValue(kept, *node) ? TAssigned::kAtOnce : TAssigned::kNot;
+}
+
+TNuraEngine::TAssigned TNuraEngine::AssignCalledValue(const TKeptStatement& kept) {
+  // The entry may go while the calls run: what the assignment needs goes on
+  // as copies.
+  const CompiledExpressionRef compiled = kept.compiled;
+  const std::string target = kept.target;
+  TStrNum value;
+  bool ranCode = false;
+  if (!compiled->Evaluate(value, &CompiledOperands(), &ranCode)) return TAssigned::kNot;
+  const char* kind = value.is_number ? "e" : "s";
+  if (!ranCode) {
+    THashNode* node = AssignableNode(kept);
+    WriteComputedValue(value, *node);
+    SetResultKind(kind);
+    node->SetAnnotation(kind);
+    return TAssigned::kAtOnce;
+  }
+  // The target is found as the reading finds it once the value is known.
+  SetResultKind(kind);
+  StoreAssignedValue(target, value.TakeText());
+  return TAssigned::kRanCode;
 }
 
 THashNode* TNuraEngine::AssignableNode(const TKeptStatement& kept) {

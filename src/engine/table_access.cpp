@@ -1,5 +1,7 @@
 #include "engine/table_access.h"
 
+#include "engine/sjis_text.h"
+
 namespace nura {
 namespace {
 
@@ -15,5 +17,19 @@ void SetTableAccess(TableCellWriter writer, TableCellReader reader) {
 
 TableCellWriter GetTableCellWriter() { return g_writer; }
 TableCellReader GetTableCellReader() { return g_reader; }
+
+int TableIndex(const std::string& text) {
+  const std::string trimmed = TrimText(text);
+  if (trimmed.empty() || !IsNumericText(trimmed)) return -1;
+  const long double value = TextToNumber(trimmed);
+  if (value != static_cast<long double>(static_cast<long long>(value)) || value < 0 || value > 2147483647.0L) {
+    return -1;
+  }
+  return static_cast<int>(value);
+}
+
+std::string TableCell(const THashNode& variable, int row, int column) {
+  return g_reader && row >= 0 ? g_reader(variable, row, column) : "";
+}
 
 }  // namespace nura

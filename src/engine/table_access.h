@@ -22,4 +22,11 @@ void SetTableAccess(TableCellWriter writer, TableCellReader reader);
 TableCellWriter GetTableCellWriter();
 TableCellReader GetTableCellReader();
 
+// The row or column an index text names ("A#row#column"): -1 for a text
+// that is no integer from 0 on.
+int TableIndex(const std::string& text);
+// What "A#row#column" reads of the variable `variable` (column < 0: the
+// row): empty for a row below 0 or without the table commands.
+std::string TableCell(const THashNode& variable, int row, int column);
+
 }  // namespace nura
