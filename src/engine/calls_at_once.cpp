@@ -87,7 +87,8 @@ std::shared_ptr<const TCallAtOnce> TNuraEngine::KeepCallAtOnce(const TKeptComman
   return call;
 }
 
-TNuraEngine::TCallRun TNuraEngine::RunCallAtOnce(const TCallAtOnce& call, const THashNode& argument) {
+TNuraEngine::TCallRun TNuraEngine::RunCallAtOnce(const TCallAtOnce& call, const THashNode& argument,
+                                                  const char*& enterAt, int& callerLine) {
   // Anything that could make the steps differ (values left by an earlier
   // call, the debugger stepping lines, lenient binding, nesting too deep, a
   // stop asked for, another table) takes the usual road.
@@ -114,19 +115,19 @@ TNuraEngine::TCallRun TNuraEngine::RunCallAtOnce(const TCallAtOnce& call, const 
     ResultNode()->KeepNumber(number);
   }
   b.implicitSubject = call.takingSubject;
-  const int callerLine = b.line;  // where the call goes back to
+  callerLine = b.line;  // where the call goes back to
   b.line = call.takingLine;
   statementStart_ = nullptr;
   for (const TCallAtOnce::TStep& step : call.steps) {
     THashNode& node = *step.target;
     if (node.kind != kWordVariable || node.isProtected || !AssignWholeNumber(*step.value, node)) {
-      EnterCallAt(call, step.at, callerLine);
+      enterAt = step.at;
       return TCallRun::kEntered;
     }
     b.line = step.lineAfter;
   }
   if (!call.returns) {
-    EnterCallAt(call, call.next, callerLine);
+    enterAt = call.next;
     return TCallRun::kEntered;
   }
   // 戻る, run as its statement: the last statement the label ran.
@@ -138,36 +139,34 @@ TNuraEngine::TCallRun TNuraEngine::RunCallAtOnce(const TCallAtOnce& call, const 
   return TCallRun::kDone;
 }
 
-bool TNuraEngine::RunCallAloneInBody(const TKeptCommand& command, const TextRef& block, const char* at) {
-  // As RunKeptCommandWord calls a label with one plain variable, when the
-  // call ends the body or only a line break stands behind it.
-  TNuraBase& b = *base_;
+bool TNuraEngine::RunCallAtOnceIn(const TKeptCommand& command, const TextRef& text, const char* at,
+                                  TBlockRun& blockRun) {
+  // As RunKeptCommandWord calls a label with one plain variable.
   const THashNode* node = command.node.get();
-  if (!node || node->kind != kWordLabel || !command.callsLabel || !command.hasBound || b.lenientBinding ||
-      node->Pattern().empty() || command.boundVariables.size() != 1) {
-    return false;
-  }
-  const THashNode* argument = command.boundVariables[0];
-  const char* rest = at + command.endLength;
-  const bool lineBreak = *rest == '\r' || *rest == '\n';
-  if (!argument || !command.endLength || (*rest && !(lineBreak && !rest[command.lineEnd.markerLength]))) {
+  if (!node || node->kind != kWordLabel || !command.callsLabel || !command.hasBound || base_->lenientBinding ||
+      node->Pattern().empty() || command.boundVariables.size() != 1 || !command.boundVariables[0] ||
+      !command.endLength) {
     return false;
   }
   const TCallAtOnce* call = CallAtOnceOf(command);
   if (!call) return false;
-  const char* from = b.cursor.p;
-  b.cursor.p = rest;
-  const TCallRun run = RunCallAtOnce(*call, *argument);
-  if (run == TCallRun::kDeclined) {
-    b.cursor.p = from;
-    return false;
+  const char* enterAt = nullptr;
+  int callerLine = 0;
+  switch (RunCallAtOnce(*call, *command.boundVariables[0], enterAt, callerLine)) {
+    case TCallRun::kDeclined:
+      return false;
+    case TCallRun::kDone:
+      blockRun = TBlockRun::kDone;
+      return true;
+    case TCallRun::kEntered:
+      // The label goes on where the statements stopped: its frame returns
+      // behind the call.
+      OpenLazyFrames(text, at + command.endLength);
+      EnterCallAt(*call, enterAt, callerLine);
+      blockRun = TBlockRun::kStopped;
+      return true;
   }
-  if (run == TCallRun::kDone) {
-    // As the next statement step passes the line break behind the call.
-    if (lineBreak) PassLineEnd(rest, command.lineEnd);
-    if (roundRecord_) roundRecord_->EndWithCall(block, {command.atOnce, argument, rest});
-  }
-  return true;
+  return false;
 }
 
 void TNuraEngine::EnterCallAt(const TCallAtOnce& call, const char* at, int callerLine) {

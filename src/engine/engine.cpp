@@ -29,7 +29,7 @@ void TNuraEngine::SetKeptForms(bool on) {
   keptForms_ = on;
   wordCache_.Clear();
   keptStatements_.Clear();
-  keptBodies_.Clear();
+  blockForms_.Clear();
   conditionCache_.Clear();
   blockCache_.Clear();
   lineCache_.Clear();

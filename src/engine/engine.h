@@ -50,16 +50,7 @@ inline void SetKindText(std::string& slot, const char* kind) {
 
 class TNuraEngine;
 struct TStrNum;
-struct TRoundStep;
 struct TCallAtOnce;
-
-// A loop body that is a kept call run at once (TCallAtOnce): the call, the
-// plain variable it gives and where the call statement ends.
-struct TRoundCall {
-  std::shared_ptr<const TCallAtOnce> call;
-  const THashNode* argument = nullptr;
-  const char* returnAt = nullptr;
-};
 
 class TNuraEngine {
  public:
@@ -637,8 +628,8 @@ class TNuraEngine {
   struct TKeptStatement;
   struct TIfTail {
     TextRef thenBlock, elseBlock;
-    // The statements at their starts, when they were run at once.
-    mutable TPositionLink<TKeptStatement> thenStatement, elseStatement;
+    // The blocks' forms, when they were run at once (TBlockForm).
+    mutable TPositionLink<TBlockForm> thenForm, elseForm;
     size_t length = 0;  // bytes from the then-word to the statement's end
     TLineSteps lines;
     // The line break behind, when only blanks stand before it.
@@ -650,9 +641,9 @@ class TNuraEngine {
   // on behind the statement, not inside its blocks; errors of the blocks
   // are left to the condition's.
   void SkipIfBlocks();
-  // Enters the block that the condition result (1, 0) chooses, if any.
-  // `depth`: the else-if blocks decided on the way (RunIfAloneInBlock).
-  void EnterIfBlock(const TIfTail& tail, int result, int depth = 0);
+  // Enters the block that the condition result (1, 0) chooses, if any:
+  // at once where it runs so, else in its frame.
+  void EnterIfBlock(const TIfTail& tail, int result);
   // The block at the cursor (a group, or the rest of the statement) read
   // past; `start`: where it begins; `lines`: the lines it passed.
   TextRef ReadBlock(const char*& start, TLineSteps& lines);
@@ -732,119 +723,65 @@ class TNuraEngine {
     return true;
   }
   [[gnu::noinline]] bool AssignComputedValue(const TKeptStatement& kept, THashNode& node);
-  // How a block run at once may end behind its statement: at its end
-  // (the block stands inside another statement, at whose end the cursor
-  // stays), or, as a loop's body, also at one line break (the cursor then
-  // moves as the statement steps would move it, to the body's end).
-  enum class TAloneEnd : uint8_t { kBlockEnd, kLoopBody };
-  // Runs the block at once when it is, from `at` on, a kept whole-number
-  // assignment alone, or decides it (RunIfAloneInBlock); false when it
-  // must be entered (nothing happened then). `depth` as EnterIfBlock's.
-  // `link`: where the statement at the block's start is kept (nil: none).
-  bool RunAloneInBlock(const TextRef& block, const char* at, int depth, TAloneEnd ending,
-                       TPositionLink<TKeptStatement>* link = nullptr);
-  // Decides at once a block that is one kept "もし" statement (`kept`, at
-  // `at`) and nothing else (the "違えば(もし ...)" of an else-if) whose
-  // compiled condition gives a whole number: its chosen block takes the
-  // block's own frame, as the statement would enter it there. False when
-  // the block must be entered (nothing happened then).
-  bool RunIfAloneInBlock(const TextRef& block, const TKeptStatement& kept, const char* at, int depth,
-                         TAloneEnd ending);
-  // Of a kept whole-number assignment at `at` that may run alone: where
-  // the block ends behind it (nil: it may not). RunAloneAssignment runs
-  // it (false: it must be read from its text; nothing happened then).
-  static const char* AloneAssignmentEnd(const TKeptStatement& kept, const char* at, TAloneEnd ending);
-  bool RunAloneAssignment(const TKeptStatement& kept, const char* at, const char* rest, TAloneEnd ending);
-  // Whether the block ends at `rest` (behind a statement and its blanks)
-  // as `ending` allows; `lineEnd`: the statement's kept line end, from
-  // `from`. PassAloneEnd moves the cursor there.
-  static bool EndsAlone(const char* rest, const char* from, const std::optional<TKeptLineEnd>& lineEnd,
-                        TAloneEnd ending);
-  void PassAloneEnd(const char* rest, const char* from, const std::optional<TKeptLineEnd>& lineEnd);
-  // Runs the round of the loop on top whose body starts at the cursor at
-  // once, when it runs where it stands; false when the statement loop must
-  // go on from the cursor.
-  bool RunLoopBodyAtOnce();
-  // Loop bodies as analysed once per body text: the line break the body
-  // starts with (passed as EndOfLine passes it with nothing pushed), the
-  // kept statement behind it, followed from the loop's frame without
-  // reading the text or searching the caches again, and the rounds that
-  // ran at once as they were decided (TRoundStep).
-  TPositionCache<TKeptBody> keptBodies_;
-  friend struct TKeptBody;
-  // The kept form of the body of the loop `frame`, whose start is at the
-  // cursor, made on its first round; nil when the body starts otherwise.
-  const TKeptBody* KeptBodyOf(TRunControl& frame);
-  // What a call (calls_at_once.cpp) or a round run at once does: nothing (it must take
-  // the usual road), all of the call, or its first statements, the label
-  // then entered where the statement loop goes on.
-  enum class TCallRun : uint8_t { kDeclined, kDone, kEntered };
-  // While a round runs at once the usual way: the decisions it takes and
-  // the assignment it ends with, so that later rounds replay them. Each
-  // is taken only in the block the round has come to (the body, then the
-  // block a decision chose); anything else done at once spoils the record.
-  struct TRoundRecord {
-    struct TDecision {
-      CompiledExpressionRef condition;
-      NodePtr ifWord;
-      int result = 0;
-    };
-    std::vector<TDecision> decisions;
-    NodePtr target;
-    CompiledExpressionRef value;
-    TRoundCall call;
-    const std::string* block = nullptr;
-    bool ended = false;
-    bool spoiled = false;
-    // Whether the round is in `at`, before its end; spoils it if not.
-    bool In(const TextRef& at) {
-      if (at.get() != block || ended) spoiled = true;
-      return !spoiled;
-    }
-    void Decide(const TextRef& at, const TDecision& decision, const TextRef& chosen) {
-      if (!In(at)) return;
-      decisions.push_back(decision);
-      block = chosen.get();
-      ended = !chosen;  // no block to run: the round ends here
-    }
-    void End(const TextRef& at, const NodePtr& node, const CompiledExpressionRef& compiled) {
-      if (!In(at)) return;
-      target = node;
-      value = compiled;
-      ended = true;
-    }
-    void EndWithCall(const TextRef& at, const TRoundCall& made) {
-      if (!In(at)) return;
-      call = made;
-      ended = true;
-    }
+  // ---- blocks run at once (block_runs.cpp) ----
+  // Blocks' forms (TBlockForm), by the block's text and start, kept while
+  // the word table keeps its shape.
+  friend struct TBlockForm;
+  TPositionCache<TBlockForm> blockForms_;
+  // The form of the block `text` from `start`, read when missing or
+  // stopped early at a statement not kept then; nil while blocks do not run
+  // at once (the debugger's line stops, kept forms off, a statement being
+  // read). `link`: where its user keeps it (nil: none).
+  const TBlockForm* BlockFormAt(const TextRef& text, const char* start, TPositionLink<TBlockForm>* link);
+  // Reads it, the `reads`-th time.
+  const TBlockForm& ReadBlockForm(const TextRef& text, const char* start, uint8_t reads);
+  // What a block run at once came to: its end, or a statement the statement
+  // loop goes on with (the frames of the blocks around it opened, the
+  // cursor on it).
+  enum class TBlockRun : uint8_t { kDone, kStopped };
+  // Runs `form`, the block `text` (`heldByBlock`: a block's copy, whose
+  // lines its frame holds), at once.
+  TBlockRun RunBlockForm(const TBlockForm& form, const TextRef& text, bool heldByBlock);
+  // The frames the blocks run at once would have opened: pushed only when
+  // the statement loop takes over inside them.
+  struct TLazyFrame {
+    uint8_t kind;
+    const TextRef* block;
+    const TextRef* text;  // the text the block's statement stands in
+    const char* end;      // where that statement ends
   };
-  TRoundRecord* roundRecord_ = nullptr;
-  // A round of `body` replayed from what earlier rounds decided, the
-  // cursor left at `end`; declined when it must run the usual way, entered
-  // when a call it makes went on in its label. Its steps: whether the kept
-  // rounds hold now, and the round replayed from the first of them.
-  TCallRun RunKeptRound(const TKeptBody& body, const char* end);
-  bool KeptRoundsHold(const TKeptBody& body) const;
-  // `kWordsHold`: RoundWordsHold was found true for the rounds, and no
-  // code ran since.
-  template <bool kWordsHold>
-  [[gnu::always_inline]] inline TCallRun ReplayRound(const TRoundStep& first, const char* end);
-  // Whether the words the kept rounds from `step` on name are what they
-  // were taken for: each "もし" the plain command, each target a variable
-  // that may be written.
-  static bool RoundWordsHold(const TRoundStep& step);
-  // A loop body that is the kept call `command` at `at` and nothing else,
-  // run at once as RunAloneInBlock runs a statement.
-  bool RunCallAloneInBody(const TKeptCommand& command, const TextRef& block, const char* at);
-  // Keeps the round just run at once, which started at line `lineBefore`.
-  void KeepRound(const TKeptBody& body, const TRoundRecord& record, int lineBefore);
-  // After a round of the counted loop on top: its next rounds, each
-  // counted and replayed where it can, else run as RunLoopBodyAtOnce runs
-  // it. False when the statement loop must go on from the cursor; true
-  // when the loop's counting is over or a stop waits (RestartLoop then
-  // sees it).
-  bool RunCountedRounds();
+  std::vector<TLazyFrame> lazyFrames_;
+  // Opens them and puts the cursor at `at` in `text`.
+  void OpenLazyFrames(const TextRef& text, const char* at);
+  // A kept statement of a block run at once: done, or to be read (nothing
+  // happened then).
+  bool RunStatementAtOnce(const TKeptStatement& kept, const TextRef& text, const char* at, bool heldByBlock,
+                          TBlockRun& blockRun);
+  // Of a kept statement: where it ends when it runs at once, nil when it
+  // does not.
+  const char* AtOnceEnd(const TKeptStatement& kept, const TextRef& text, const char* at);
+  // The condition entry of a kept "もし" at `at` (nil when not kept or not
+  // compiled with its blocks), and where its condition starts.
+  const TCachedCondition* KeptIfCondition(const TKeptStatement& kept, const TextRef& text, const char* at,
+                                          const char*& condition);
+  // A kept "もし" at once: its condition, the lines it passes, its chosen
+  // block run at once in a frame opened only if needed.
+  bool RunIfAtOnce(const TKeptStatement& kept, const TextRef& text, const char* at, bool heldByBlock,
+                   TBlockRun& blockRun);
+  // The chosen block of an if (nil: none) run at once, its frame lazy.
+  TBlockRun RunIfBlockAtOnce(const TIfTail& tail, int result, const TextRef& text, const char* end);
+  // The rounds of the loop on top from the one that just began, at once:
+  // true when they ran to the body's end and the loop's last round is done
+  // or its next round is to begin (RestartLoop), false when the statement
+  // loop goes on from the cursor (inside the body).
+  bool RunRoundsAtOnce();
+  // What a call (calls_at_once.cpp) does: nothing (it must take the usual
+  // road), all of the call, or its first statements, the label to be
+  // entered where the statement loop goes on.
+  enum class TCallRun : uint8_t { kDeclined, kDone, kEntered };
+  // A kept call of a label with one plain variable, as a statement of a
+  // block run at once, ending at `rest`.
+  bool RunCallAtOnceIn(const TKeptCommand& command, const TextRef& text, const char* at, TBlockRun& blockRun);
   // Counts a round of a counted loop: the counter and the variable that
   // shows it ("回数", or the loop's own).
   void CountRound(TRunControl& frame) {
@@ -858,6 +795,10 @@ class TNuraEngine {
   // A kept "もし" or loop word through its kept node; false when the
   // statement must be read on.
   bool RunKeptBlockWord(const TKeptStatement& kept);
+  // The top frame at its block's end: a loop that goes on begins its next
+  // round in place (true); any other frame leaves the stack, the cursor
+  // where it goes on (false).
+  bool CloseTopFrame();
   // The command もし as the program defines it: its statement runs
   // straight, with nothing to bind.
   static bool IsPlainIfCommand(const THashNode& node) {
@@ -902,27 +843,34 @@ class TNuraEngine {
   const TCallAtOnce* CallAtOnceOf(const TKeptCommand& kept);
   std::shared_ptr<const TCallAtOnce> KeepCallAtOnce(const TKeptCommand& kept, uint8_t tries);
   // Runs `call` with the value of the plain variable `argument`.
-  TCallRun RunCallAtOnce(const TCallAtOnce& call, const THashNode& argument);
+  // When it is to be entered, `enterAt` is where, `callerLine` the line
+  // it goes back to (EnterCallAt).
+  TCallRun RunCallAtOnce(const TCallAtOnce& call, const THashNode& argument, const char*& enterAt,
+                         int& callerLine);
   // Enters the label of `call` at `at`, to return to the caller's line.
   void EnterCallAt(const TCallAtOnce& call, const char* at, int callerLine);
 };
 
-// A round of a loop body that ran at once, as it was decided: a condition
-// of a plain "もし" whose whole value (1 or not) leads on to the branch it
-// chose, or what the round ended with: a whole-number assignment, or
-// nothing (the chosen block was missing), with the line the round starts
-// at and the line it leaves.
-struct TRoundStep {
-  CompiledExpressionRef condition;  // a decision
-  NodePtr ifWord;
-  std::unique_ptr<TRoundStep> branch[2];
-  NodePtr target;  // an end: an assignment, or a call
-  CompiledExpressionRef value;
-  TRoundCall call;
-  bool passesIf = false;
-  bool passesLineEnd = false;
-  int lineBefore = 0, lineAfter = 0;
-  bool IsDecision() const { return condition != nullptr; }
+// A block's text as the statement loop walks it from a start, read once
+// while the word table keeps its shape: the line ends it passes and the
+// kept statements it runs, in order, up to its end or up to the first
+// statement that does not run at once (kStop), where the statement loop
+// takes over.
+struct TBlockForm {
+  struct TStep {
+    enum class TKind : uint8_t { kLineEnd, kStatement, kEnd, kStop };
+    TKind kind = TKind::kEnd;
+    const char* at = nullptr;   // the step's start
+    const char* end = nullptr;  // kLineEnd, kStatement: where the cursor goes behind it
+    TNuraEngine::TLineEnd lineEnd;  // kLineEnd
+    mutable TPositionLink<TNuraEngine::TKeptStatement> statement;  // kStatement
+  };
+  std::vector<TStep> steps;
+  // Rounds it stopped at a statement not kept yet, and how often it was
+  // read: it is read again, a few times, since that statement may be kept
+  // meanwhile.
+  mutable uint8_t stops = 0;
+  uint8_t reads = 0;
 };
 
 // A call of a label that begins with a plain 引数取得 of one value, as it
@@ -948,14 +896,6 @@ struct TCallAtOnce {
   bool returns = false;        // a plain 戻る stands at `next`
   bool returnSubject = false;
   const char* returnAt = nullptr;
-};
-
-struct TKeptBody {
-  std::optional<TNuraEngine::TKeptLineEnd> leadingBreak;
-  mutable TPositionLink<TNuraEngine::TKeptStatement> statement;
-  // The rounds kept while the word table keeps the shape `roundsShape`.
-  mutable std::unique_ptr<TRoundStep> rounds;
-  mutable uint64_t roundsShape = 0;
 };
 
 }  // namespace nura

@@ -235,7 +235,11 @@ void TNuraEngine::CallKeptLabel(const TKeptCommand& kept) {
   if (std::all_of(plain.begin(), plain.end(), isVariable)) {
     if (plain.size() == 1) {
       const TCallAtOnce* call = CallAtOnceOf(kept);
-      if (call && RunCallAtOnce(*call, *plain[0]) != TCallRun::kDeclined) return;
+      const char* enterAt = nullptr;
+      int callerLine = 0;
+      const TCallRun run = call ? RunCallAtOnce(*call, *plain[0], enterAt, callerLine) : TCallRun::kDeclined;
+      if (run == TCallRun::kEntered) EnterCallAt(*call, enterAt, callerLine);
+      if (run != TCallRun::kDeclined) return;
     }
     // Plain variables give their values without running code.
     for (const THashNode* variable : plain) values.Push(ExpandVariable(*variable));

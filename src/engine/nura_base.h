@@ -64,8 +64,8 @@ enum : uint8_t {
 };
 
 // One frame: a block, loop, call or event code.
-// What the engine made of a loop's body when it first ran (TNuraEngine).
-struct TKeptBody;
+// A block's text as the engine runs it at once (TNuraEngine).
+struct TBlockForm;
 
 struct TRunControl {
   // Each member is set by its own initializer, the frame is not zeroed
@@ -77,11 +77,9 @@ struct TRunControl {
   int32_t counter = 0;
   int32_t limit = 0;
   uint8_t kind = kRunInvalid;
-  // Of a loop: the rounds whose body could not run at once
-  // (TNuraEngine::RunLoopBodyAtOnce); past a few it is not tried again.
-  uint8_t bodyDeclined = 0;
-  // Of a loop: its body's kept form, followed while it holds.
-  TPositionLink<TKeptBody> keptBody;
+  // Of a loop: its body's form, followed while it holds
+  // (TNuraEngine::RunRoundsAtOnce).
+  TPositionLink<TBlockForm> body;
   TextRef block;            // the copied body; the cursor runs inside it
   const std::string* savedFileName = nullptr;  // TNuraBase::SavedFileName()
   int savedLine = 0;        // kinds 4 and 5: the line at the return position

@@ -280,18 +280,22 @@ bool TNuraEngine::RestartLoop(int index) {
 }
 
 void TNuraEngine::CheckRunControl() {
+  // A loop that goes on keeps its frame on the stack and counts in place;
+  // its rounds run at once while they run to the body's end, outside the
+  // frame's errors (a statement's error is its own).
+  while (CloseTopFrame()) {
+    if (!RunRoundsAtOnce()) return;
+  }
+}
+
+bool TNuraEngine::CloseTopFrame() {
   TNuraBase& b = *base_;
   const TRunControl* top = b.runControl.Top();
-  if (!top) return;
-  // A loop that goes on keeps its frame on the stack and counts in place.
+  if (!top) return false;
   const bool block = top->kind == kRunIfThen || top->kind == kRunIfElse || top->kind == kRunSwitch;
   bool popped = false;
   try {
-    if (!block) {
-      while (RestartLoop(b.runControl.Count() - 1)) {
-        if (!RunLoopBodyAtOnce() || !RunCountedRounds()) return;
-      }
-    }
+    if (!block && RestartLoop(b.runControl.Count() - 1)) return true;
     // The frame leaves the stack; its positions move out of it first.
     TRunControl& frame = *b.runControl.Top();
     const uint8_t kind = frame.kind;
@@ -322,69 +326,7 @@ void TNuraEngine::CheckRunControl() {
     throw ENura(FormatErrorMessage(SJ("実行制御でエラー。") + e.what() + SJ(".制御スタック：") +
                                    std::to_string(b.runControl.Count())));
   }
-}
-
-bool TNuraEngine::RunLoopBodyAtOnce() {
-  // A body that is one statement which runs where it stands
-  // (RunAloneInBlock), between line breaks or not, has run its round when
-  // it opened no frame. A body is kept and compiled in its first rounds,
-  // so it is tried a few times before it is given up.
-  constexpr uint8_t kMaxDeclined = 4;
-  TNuraBase& b = *base_;
-  TRunControl* top = b.runControl.Top();
-  if (!keptForms_ || !top || top->bodyDeclined >= kMaxDeclined || !top->block || b.cursor.text != top->block ||
-      b.cursor.p != top->block->c_str() || b.stopFlag || b.stopRequest) {
-    return false;
-  }
-  const TKeptBody* body = b.args.Empty() ? KeptBodyOf(*top) : nullptr;
-  const char* end = top->block->c_str() + top->block->size();
-  if (body) {
-    const TCallRun run = RunKeptRound(*body, end);
-    if (run != TCallRun::kDeclined) return run == TCallRun::kDone;
-  }
-  const char* start = b.cursor.p;
-  const int lineBefore = b.line;
-  TPositionLink<TKeptStatement>* statement = nullptr;
-  if (body) {
-    // As the run loop passes the line break at the body's start.
-    if (body->leadingBreak) PassKeptLineEnd(start, *body->leadingBreak);
-    statement = &body->statement;
-  } else {
-    PassBreakAtCursor();
-  }
-  if (!b.cursor.p || b.stopRequest) return false;
-  const int frames = b.runControl.Count();
-  // The round is recorded while it runs: it runs no code, so no other
-  // round can start meanwhile.
-  TRoundRecord record;
-  record.block = top->block.get();
-  roundRecord_ = body ? &record : nullptr;
-  const bool ran = RunAloneInBlock(top->block, b.cursor.p, 0, TAloneEnd::kLoopBody, statement);
-  roundRecord_ = nullptr;
-  if (!ran) {
-    ++top->bodyDeclined;
-    return false;
-  }
-  const bool alone = b.runControl.Count() == frames && b.cursor.p == end;
-  if (alone && body) KeepRound(*body, record, lineBefore);
-  return alone;
-}
-
-const TKeptBody* TNuraEngine::KeptBodyOf(TRunControl& frame) {
-  if (const TKeptBody* body = keptBodies_.Follow(frame.keptBody, 0)) return body;
-  const char* start = frame.block->c_str();
-  const TKeptBody* body = keptBodies_.Find(frame.block, start);
-  if (!body) {
-    TKeptBody made;
-    if (*start == '\r' || *start == '\n') {
-      // A break that would continue a line is left to EndOfLine.
-      made.leadingBreak = ReadKeptLineEnd(start, start);
-      if (!made.leadingBreak) return nullptr;
-    }
-    body = keptBodies_.Store(frame.block, start, std::move(made));
-  }
-  frame.keptBody = keptBodies_.LinkTo(body, 0);
-  return body;
+  return false;
 }
 
 void TNuraEngine::CaptureArgument(TRunControl& frame) { ReadArgumentBlock(&frame); }
@@ -477,50 +419,6 @@ void TNuraEngine::RunIfStatementWith(TPositionLink<TCachedCondition>* link) {
   if (b.cursor.p == end && lineEnd && b.args.Empty()) PassKeptLineEnd(end, *lineEnd);
 }
 
-bool TNuraEngine::RunIfAloneInBlock(const TextRef& block, const TKeptStatement& kept, const char* at, int depth,
-                                    TAloneEnd ending) {
-  // Deep chains go through frames, as the statements would.
-  constexpr int kMaxDecided = 32;
-  TNuraBase& b = *base_;
-  if (depth >= kMaxDecided) return false;
-  // The statement as the loop would read it: the kept "もし" at the block's
-  // start (ExecuteStatement, RunKeptBlockWord), its condition behind
-  // (RunIfStatement), its blocks up to the block's end.
-  if (!kept.node || !IsPlainIfCommand(*kept.node)) return false;
-  const char* p = at + kept.wordLength;
-  SkipBlanks(p);
-  if (*p == '=' || *p == '&') return false;
-  SkipSeparators(p);
-  const uint64_t shape = b.words.ShapeGeneration();
-  const TCachedCondition* condition = conditionCache_.Follow(kept.condition, shape);
-  if (!condition) {
-    condition = conditionCache_.Find(block, p, shape);
-    if (condition) kept.condition = conditionCache_.LinkTo(condition, shape);
-  }
-  if (!condition || !condition->compiled || !condition->ifTail) return false;
-  const TIfTail& tail = *condition->ifTail;
-  const char* end = p + condition->length + tail.length;
-  const char* rest = end;
-  SkipSeparators(rest);
-  int64_t whole = 0;
-  if (!EndsAlone(rest, end, tail.lineEnd, ending) || !condition->compiled->EvaluateWhole(whole)) return false;
-  if (roundRecord_) {
-    roundRecord_->Decide(block, {condition->compiled, kept.node, whole == 1 ? 1 : 0},
-                         whole == 1 ? tail.thenBlock : tail.elseBlock);
-  }
-  b.implicitSubject = false;
-  SetResultKind("e");
-  // The statement would run in the block's frame, on top; in a loop's body
-  // a block it opens closes at its end, and its line break is passed when
-  // it opened none.
-  b.line = tail.lines.Apply(b.line, true);
-  const std::optional<TKeptLineEnd> lineEnd = tail.lineEnd;  // the entry may go while a block runs
-  if (ending == TAloneEnd::kLoopBody) b.cursor.p = end;
-  EnterIfBlock(tail, whole == 1 ? 1 : 0, depth + 1);
-  if (ending == TAloneEnd::kLoopBody && b.cursor.p == end) PassAloneEnd(rest, end, lineEnd);
-  return true;
-}
-
 void TNuraEngine::KeepIfTail(const TCachedCondition& kept, int result) {
   TIfTail tail = ReadIfTail(true);
   if (tail.lines.Complete()) {
@@ -588,13 +486,15 @@ TNuraEngine::TIfTail TNuraEngine::ReadIfTail(bool wordPresent) {
   return tail;
 }
 
-void TNuraEngine::EnterIfBlock(const TIfTail& tail, int result, int depth) {
+void TNuraEngine::EnterIfBlock(const TIfTail& tail, int result) {
   TNuraBase& b = *base_;
   b.conditionResult = -1;
   const TextRef* block = result == 1 ? &tail.thenBlock : result == 0 ? &tail.elseBlock : nullptr;
-  TPositionLink<TKeptStatement>* link = result == 1 ? &tail.thenStatement : &tail.elseStatement;
-  if (!block || !*block || !b.cursor.p ||
-      RunAloneInBlock(*block, (*block)->c_str(), depth, TAloneEnd::kBlockEnd, link)) {
+  if (!block || !*block || !b.cursor.p) return;
+  const char* end = b.cursor.p;
+  if (BlockFormAt(*block, (*block)->c_str(), result == 1 ? &tail.thenForm : &tail.elseForm)) {
+    // At once while it runs so; done, the cursor stays at the statement's end.
+    if (RunIfBlockAtOnce(tail, result, b.cursor.text, end) == TBlockRun::kDone) b.cursor.p = end;
     return;
   }
   // The frame closes where the statement ends: the cursor's place moves

@@ -368,63 +368,6 @@ bool TNuraEngine::AssignComputedValue(const TKeptStatement& kept, THashNode& nod
   return true;
 }
 
-bool TNuraEngine::RunAloneInBlock(const TextRef& block, const char* at, int depth, TAloneEnd ending,
-                                  TPositionLink<TKeptStatement>* link) {
-  // A block that is one kept statement from `at` on may run where it
-  // stands, without a frame and the cursor's trip into the block: a
-  // whole-number assignment ("(A=A+1)") or a kept "もし".
-  TNuraBase& b = *base_;
-  if (!keptForms_ || !b.args.Empty()) return false;
-  SkipSeparators(at);
-  const uint64_t shape = b.words.ShapeGeneration();
-  const TKeptStatement* kept = link ? keptStatements_.Follow(*link, shape) : nullptr;
-  if (!kept) {
-    kept = keptStatements_.Find(block, at, shape);
-    if (kept && link) *link = keptStatements_.LinkTo(kept, shape);
-  }
-  if (kept && kept->kind == TKeptStatement::TKind::kCommand && ending == TAloneEnd::kLoopBody) {
-    return RunCallAloneInBody(kept->command, block, at);
-  }
-  if (!kept || !kept->compileTried) return false;
-  if (kept->kind == TKeptStatement::TKind::kWord) return RunIfAloneInBlock(block, *kept, at, depth, ending);
-  const char* rest = AloneAssignmentEnd(*kept, at, ending);
-  if (!rest || !RunAloneAssignment(*kept, at, rest, ending)) return false;
-  if (roundRecord_) roundRecord_->End(block, kept->node, kept->compiled);
-  return true;
-}
-
-const char* TNuraEngine::AloneAssignmentEnd(const TKeptStatement& kept, const char* at, TAloneEnd ending) {
-  // Its compiled form runs no code and raises no error, so the frame
-  // would change nothing.
-  if (kept.kind != TKeptStatement::TKind::kAssignment || kept.appendForm) return nullptr;
-  const char* rest = at + kept.length;
-  SkipBlanks(rest);
-  return EndsAlone(rest, at, kept.lineEnd, ending) ? rest : nullptr;
-}
-
-bool TNuraEngine::RunAloneAssignment(const TKeptStatement& kept, const char* at, const char* rest,
-                                     TAloneEnd ending) {
-  THashNode* node = AssignableNode(kept);
-  if (!node || !AssignWholeNumber(*kept.compiled, *node)) return false;
-  if (ending == TAloneEnd::kLoopBody) PassAloneEnd(rest, at, kept.lineEnd);
-  return true;
-}
-
-bool TNuraEngine::EndsAlone(const char* rest, const char* from, const std::optional<TKeptLineEnd>& lineEnd,
-                            TAloneEnd ending) {
-  if (*rest == '\0') return true;
-  return ending == TAloneEnd::kLoopBody && lineEnd && from + lineEnd->offset == rest &&
-         rest[lineEnd->end.markerLength] == '\0';
-}
-
-void TNuraEngine::PassAloneEnd(const char* rest, const char* from, const std::optional<TKeptLineEnd>& lineEnd) {
-  if (*rest == '\0') {
-    base_->cursor.p = rest;
-  } else {
-    PassKeptLineEnd(from, *lineEnd);
-  }
-}
-
 void TNuraEngine::KeepStatement(const char* at, TKeptStatement entry) {
   keptStatements_.Store(base_->cursor.text, at, std::move(entry), base_->words.ShapeGeneration());
 }

@@ -1,0 +1,290 @@
+// Blocks run at once. A block's text (a loop's body, the block a もし
+// chose) is read once into its form (TBlockForm): the line ends and the
+// kept statements the statement loop would meet from its start. While its
+// statements run where they stand (compiled assignments that run no code,
+// もし chains, calls of labels that run at once), the block runs from its
+// form, statement after statement, without the statement loop, and the
+// frame a block would open is opened only if the statement loop has to
+// take over inside it (TLazyFrame): at the first statement that does not
+// run at once, the frames of the blocks around it are opened as the
+// statement loop would have opened them, the cursor is put on it, and the
+// statement loop goes on from there. A loop's rounds run so one after
+// another while its body runs to its end.
+//
+// Each statement leaves the line, "それ"'s kind, the statement reported in
+// errors and the flags of もし as the statement loop leaves them; nothing
+// that runs at once runs code or raises an error, so no one can see the
+// frames that were not opened.
+#include "engine/engine.h"
+#include "engine/scanners.h"
+#include "engine/sjis_text.h"
+
+namespace nura {
+namespace {
+
+using TStep = TBlockForm::TStep;
+using TKind = TStep::TKind;
+
+// Blocks inside blocks run at once this deep; deeper ones open their
+// frames (a C++ stack of text nesting).
+constexpr size_t kMaxLazyFrames = 64;
+// A form that stopped at a statement not kept yet is read again this many
+// times.
+constexpr uint8_t kMaxRereads = 3;
+
+}  // namespace
+
+const TBlockForm* TNuraEngine::BlockFormAt(const TextRef& text, const char* start, TPositionLink<TBlockForm>* link) {
+  TNuraBase& b = *base_;
+  // The debugger's line stops see every line; pending arguments belong to
+  // a statement being read.
+  if (!keptForms_ || b.lineStop || !b.args.Empty() || !text) return nullptr;
+  const uint64_t shape = b.words.ShapeGeneration();
+  const TBlockForm* form = link ? blockForms_.Follow(*link, shape) : nullptr;
+  if (!form) {
+    form = blockForms_.Find(text, start, shape);
+    if (!form) form = &ReadBlockForm(text, start, 0);
+    if (link) *link = blockForms_.LinkTo(form, shape);
+  }
+  if (form->steps.back().kind == TKind::kStop && form->stops > form->reads && form->reads < kMaxRereads) {
+    // The statement it stopped at may be kept by now.
+    form = &ReadBlockForm(text, start, static_cast<uint8_t>(form->reads + 1));
+    if (link) *link = blockForms_.LinkTo(form, shape);
+  }
+  return form;
+}
+
+const TBlockForm& TNuraEngine::ReadBlockForm(const TextRef& text, const char* start, uint8_t reads) {
+  const uint64_t shape = base_->words.ShapeGeneration();
+  const char* const whole = text->c_str();
+  TBlockForm form;
+  form.reads = reads;
+  const char* p = start;
+  for (;;) {
+    SkipSeparators(p);
+    TStep step;
+    step.at = p;
+    if (*p == '\0') {
+      form.steps.push_back(step);
+      break;
+    }
+    if (*p == '\r' || *p == '\n') {
+      step.kind = TKind::kLineEnd;
+      step.lineEnd = ReadLineEnd(whole, p);
+      p = step.end = p + step.lineEnd.markerLength;
+      form.steps.push_back(step);
+      continue;
+    }
+    if (*p == ';') {  // a statement of nothing
+      ++p;
+      continue;
+    }
+    if (*p == '*') {  // a label's line, passed over whole (literals too)
+      while (*p && *p != '\r' && *p != '\n') p = *p == '"' || *p == '`' ? SkipLiteral(p) : p + SjisCharLength(p);
+      continue;
+    }
+    const TKeptStatement* kept = keptStatements_.Find(text, p, shape);
+    const char* end = kept ? AtOnceEnd(*kept, text, p) : nullptr;
+    if (!end) {
+      step.kind = TKind::kStop;
+      form.steps.push_back(step);
+      break;
+    }
+    step.kind = TKind::kStatement;
+    step.statement = keptStatements_.LinkTo(kept, shape);
+    p = step.end = end;
+    form.steps.push_back(step);
+  }
+  return *blockForms_.Store(text, start, std::move(form), shape);
+}
+
+const char* TNuraEngine::AtOnceEnd(const TKeptStatement& kept, const TextRef& text, const char* at) {
+  using TStatement = TKeptStatement::TKind;
+  if (!kept.compileTried) return nullptr;
+  switch (kept.kind) {
+    case TStatement::kAssignment:
+      // RunCompiledAssignment, on a value that runs no code.
+      return AssignableNode(kept) && !kept.compiled->Calls() ? at + kept.length : nullptr;
+    case TStatement::kElementAssignment:
+      return kept.compiled && kept.compiledKey && !kept.compiled->Calls() && !kept.compiledKey->Calls()
+                 ? at + kept.length
+                 : nullptr;
+    case TStatement::kWord: {
+      const char* condition = nullptr;
+      const TCachedCondition* kept_if = KeptIfCondition(kept, text, at, condition);
+      return kept_if ? condition + kept_if->length + kept_if->ifTail->length : nullptr;
+    }
+    case TStatement::kCommand:
+      return kept.command.endLength && kept.command.callsLabel ? at + kept.command.endLength : nullptr;
+    case TStatement::kRead:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+const TNuraEngine::TCachedCondition* TNuraEngine::KeptIfCondition(const TKeptStatement& kept, const TextRef& text,
+                                                                  const char* at, const char*& condition) {
+  // As the statement loop reads it: the kept "もし" (RunKeptBlockWord), its
+  // condition behind (RunIfStatementWith) with its blocks.
+  if (!kept.node || !IsPlainIfCommand(*kept.node)) return nullptr;
+  const char* p = at + kept.wordLength;
+  SkipBlanks(p);
+  if (*p == '=' || *p == '&') return nullptr;
+  SkipSeparators(p);
+  const uint64_t shape = base_->words.ShapeGeneration();
+  const TCachedCondition* cached = conditionCache_.Follow(kept.condition, shape);
+  if (!cached) {
+    cached = conditionCache_.Find(text, p, shape);
+    if (cached) kept.condition = conditionCache_.LinkTo(cached, shape);
+  }
+  if (!cached || !cached->compiled || !cached->ifTail || cached->compiled->Calls()) return nullptr;
+  condition = p;
+  return cached;
+}
+
+TNuraEngine::TBlockRun TNuraEngine::RunBlockForm(const TBlockForm& form, const TextRef& text, bool heldByBlock) {
+  TNuraBase& b = *base_;
+  for (const TStep& step : form.steps) {
+    switch (step.kind) {
+      case TKind::kLineEnd:
+        // As EndOfLine passes it with nothing pending.
+        b.line = step.lineEnd.markerLine;
+        if (!step.lineEnd.continues) statementStart_ = nullptr;
+        continue;
+      case TKind::kStatement: {
+        statementText_ = text.get();
+        statementStart_ = step.at;
+        const TKeptStatement* kept = keptStatements_.Follow(step.statement, b.words.ShapeGeneration());
+        TBlockRun run = TBlockRun::kDone;
+        if (!kept || !RunStatementAtOnce(*kept, text, step.at, heldByBlock, run)) break;
+        if (run != TBlockRun::kDone) return run;
+        continue;
+      }
+      case TKind::kEnd:
+        return TBlockRun::kDone;
+      case TKind::kStop:
+        ++form.stops;
+        break;
+    }
+    OpenLazyFrames(text, step.at);
+    return TBlockRun::kStopped;
+  }
+  return TBlockRun::kDone;
+}
+
+bool TNuraEngine::RunStatementAtOnce(const TKeptStatement& kept, const TextRef& text, const char* at,
+                                     bool heldByBlock, TBlockRun& blockRun) {
+  using TStatement = TKeptStatement::TKind;
+  switch (kept.kind) {
+    case TStatement::kAssignment: {
+      // The whole number first, as RunCompiledAssignment would take it.
+      THashNode* node = AssignableNode(kept);
+      if (node && !kept.appendForm && AssignWholeNumber(*kept.compiled, *node)) return true;
+      return RunCompiledAssignment(kept) == TAssigned::kAtOnce;
+    }
+    case TStatement::kElementAssignment:
+      return RunCompiledElementAssignment(kept);
+    case TStatement::kWord:
+      return RunIfAtOnce(kept, text, at, heldByBlock, blockRun);
+    case TStatement::kCommand:
+      return RunCallAtOnceIn(kept.command, text, at, blockRun);
+    case TStatement::kRead:
+      return false;
+  }
+  return false;
+}
+
+bool TNuraEngine::RunIfAtOnce(const TKeptStatement& kept, const TextRef& text, const char* at, bool heldByBlock,
+                              TBlockRun& blockRun) {
+  TNuraBase& b = *base_;
+  const char* condition = nullptr;
+  const TCachedCondition* cached = KeptIfCondition(kept, text, at, condition);
+  if (!cached) return false;
+  // As EvaluateCondition: a whole number is "1" only when it is 1.
+  int result = 0;
+  int64_t whole = 0;
+  if (cached->compiled->EvaluateWhole(whole)) {
+    SetResultKind("e");
+    result = whole == 1 ? 1 : 0;
+  } else {
+    TStrNum value;
+    if (!cached->compiled->Evaluate(value)) return false;
+    SetResultKind(value.is_number ? "e" : "s");
+    const bool one = value.is_number && (value.number == 0 || value.number == 1) ? value.number == 1
+                                                                                 : TrimText(value.Text()) == "1";
+    result = one ? 1 : 0;
+  }
+  b.implicitSubject = false;
+  const TIfTail& tail = *cached->ifTail;
+  b.line = tail.lines.Apply(b.line, heldByBlock);
+  blockRun = RunIfBlockAtOnce(tail, result, text, condition + cached->length + tail.length);
+  return true;
+}
+
+TNuraEngine::TBlockRun TNuraEngine::RunIfBlockAtOnce(const TIfTail& tail, int result, const TextRef& text,
+                                                     const char* end) {
+  base_->conditionResult = -1;
+  const TextRef& block = result == 1 ? tail.thenBlock : tail.elseBlock;
+  if (!block) return TBlockRun::kDone;
+  lazyFrames_.push_back({result == 1 ? kRunIfThen : kRunIfElse, &block, &text, end});
+  const TBlockForm* form = lazyFrames_.size() <= kMaxLazyFrames
+                               ? BlockFormAt(block, block->c_str(), result == 1 ? &tail.thenForm : &tail.elseForm)
+                               : nullptr;
+  if (!form) {
+    OpenLazyFrames(block, block->c_str());
+    return TBlockRun::kStopped;
+  }
+  const TBlockRun run = RunBlockForm(*form, block, true);
+  if (run == TBlockRun::kDone) lazyFrames_.pop_back();
+  return run;
+}
+
+void TNuraEngine::OpenLazyFrames(const TextRef& text, const char* at) {
+  TNuraBase& b = *base_;
+  // The texts may lie in frames of the stack, which move as frames are
+  // pushed: everything is taken out first.
+  struct TOpened {
+    uint8_t kind;
+    TextRef block;
+    TextPos end;
+  };
+  std::vector<TOpened> opened;
+  opened.reserve(lazyFrames_.size());
+  for (const TLazyFrame& lazy : lazyFrames_) opened.push_back({lazy.kind, *lazy.block, TextPos(*lazy.text, lazy.end)});
+  TextRef cursorText = text;
+  lazyFrames_.clear();
+  for (TOpened& lazy : opened) {
+    TRunControl& frame = b.runControl.PushNew();
+    frame.kind = lazy.kind;
+    frame.block = std::move(lazy.block);
+    frame.endPos = std::move(lazy.end);
+  }
+  b.cursor.text = std::move(cursorText);
+  b.cursor.p = at;
+}
+
+bool TNuraEngine::RunRoundsAtOnce() {
+  TNuraBase& b = *base_;
+  // A stop asked for is seen by the statement loop.
+  if (b.stopFlag || b.stopRequest) return false;
+  TRunControl& frame = *b.runControl.Top();
+  const TBlockForm* form = BlockFormAt(frame.block, frame.block->c_str(), &frame.body);
+  if (!form) return false;
+  // The frame stays where it is while rounds run at once: no other frame
+  // is pushed until a round stops. A loop that counts counts its next
+  // rounds here, as RestartLoop would (the cursor, which no round run at
+  // once reads, is put back at the body's start by the round that stops);
+  // its last round's end goes back to RestartLoop, which ends the loop.
+  const bool counts = frame.kind == kRunCounted || frame.kind == kRunCountedVar;
+  THashNode* count = counts ? CountNode(frame) : nullptr;
+  for (;;) {
+    if (RunBlockForm(*form, frame.block, true) != TBlockRun::kDone) return false;
+    if (!counts || frame.counter >= frame.limit) return true;
+    if (b.stopFlag || b.stopRequest) return false;
+    ++frame.counter;
+    if (count) count->SetWhole(frame.counter);
+    ++b.roundsBegun;
+  }
+}
+
+}  // namespace nura
