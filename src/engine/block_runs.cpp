@@ -1,20 +1,22 @@
 // Blocks run at once. A block's text (a loop's body, the block a もし
-// chose) is read once into its form (TBlockForm): the line ends and the
-// kept statements the statement loop would meet from its start. While its
-// statements run where they stand (compiled assignments that run no code,
-// もし chains, calls of labels that run at once), the block runs from its
-// form, statement after statement, without the statement loop, and the
-// frame a block would open is opened only if the statement loop has to
-// take over inside it (TLazyFrame): at the first statement that does not
-// run at once, the frames of the blocks around it are opened as the
-// statement loop would have opened them, the cursor is put on it, and the
-// statement loop goes on from there. A loop's rounds run so one after
-// another while its body runs to its end.
+// chose, a label's statements) is read once into its form (TBlockForm):
+// the line ends and the kept statements the statement loop would meet from
+// its start. While its statements run where they stand (compiled
+// assignments, もし chains, 引数取得, 戻る, calls of labels that run so),
+// the block runs from its form, statement after statement, without the
+// statement loop. The frame a block inside would open is opened only if
+// the statement loop has to take over inside it (TLazyFrame): at the first
+// statement that does not run at once, the frames of the blocks around it
+// are opened as the statement loop would have opened them, the cursor is
+// put on it, and the statement loop goes on from there. A loop's rounds
+// run so one after another; a label called, by a statement or in an
+// expression, runs so from its frame to its 戻る.
 //
 // Each statement leaves the line, "それ"'s kind, the statement reported in
-// errors and the flags of もし as the statement loop leaves them; nothing
-// that runs at once runs code or raises an error, so no one can see the
-// frames that were not opened.
+// errors and the flags of もし as the statement loop leaves them. What
+// runs code (a call in an assignment) runs where no lazy frame waits, the
+// cursor where the statement loop has it, so that its errors and the code
+// it runs see the frames and positions the statement loop would show.
 #include "engine/engine.h"
 #include "engine/scanners.h"
 #include "engine/sjis_text.h"
@@ -28,9 +30,10 @@ using TKind = TStep::TKind;
 // Blocks inside blocks run at once this deep; deeper ones open their
 // frames (a C++ stack of text nesting).
 constexpr size_t kMaxLazyFrames = 64;
-// A form that stopped at a statement not kept yet is read again this many
-// times.
-constexpr uint8_t kMaxRereads = 3;
+// A form that stopped at a statement not kept yet is read again, after 1,
+// 2, 4 ... stops, this many times: its statements are kept over their
+// first runs, and calls of a label run many of them at once.
+constexpr uint8_t kMaxRereads = 16;
 
 }  // namespace
 
@@ -46,7 +49,8 @@ const TBlockForm* TNuraEngine::BlockFormAt(const TextRef& text, const char* star
     if (!form) form = &ReadBlockForm(text, start, 0);
     if (link) *link = blockForms_.LinkTo(form, shape);
   }
-  if (form->steps.back().kind == TKind::kStop && form->stops > form->reads && form->reads < kMaxRereads) {
+  if (form->steps.back().kind == TKind::kStop && form->reads < kMaxRereads &&
+      form->stops >= uint32_t{1} << form->reads) {
     // The statement it stopped at may be kept by now.
     form = &ReadBlockForm(text, start, static_cast<uint8_t>(form->reads + 1));
     if (link) *link = blockForms_.LinkTo(form, shape);
@@ -94,17 +98,24 @@ const TBlockForm& TNuraEngine::ReadBlockForm(const TextRef& text, const char* st
     step.statement = keptStatements_.LinkTo(kept, shape);
     p = step.end = end;
     form.steps.push_back(step);
+    if (kept->kind == TKeptStatement::TKind::kCommand && IsPlainKeptCommand(kept->command, CommandId::Return)) {
+      // Nothing behind it runs: where it does not return, the statement
+      // loop takes over at it.
+      step.kind = TKind::kStop;
+      form.steps.push_back(step);
+      break;
+    }
   }
   return *blockForms_.Store(text, start, std::move(form), shape);
 }
 
 const char* TNuraEngine::AtOnceEnd(const TKeptStatement& kept, const TextRef& text, const char* at) {
   using TStatement = TKeptStatement::TKind;
-  if (!kept.compileTried) return nullptr;
+  // Assignments and words are compiled on their second run.
+  if (!kept.compileTried && kept.kind != TStatement::kCommand) return nullptr;
   switch (kept.kind) {
     case TStatement::kAssignment:
-      // RunCompiledAssignment, on a value that runs no code.
-      return AssignableNode(kept) && !kept.compiled->Calls() ? at + kept.length : nullptr;
+      return AssignableNode(kept) ? at + kept.length : nullptr;
     case TStatement::kElementAssignment:
       return kept.compiled && kept.compiledKey && !kept.compiled->Calls() && !kept.compiledKey->Calls()
                  ? at + kept.length
@@ -114,8 +125,13 @@ const char* TNuraEngine::AtOnceEnd(const TKeptStatement& kept, const TextRef& te
       const TCachedCondition* kept_if = KeptIfCondition(kept, text, at, condition);
       return kept_if ? condition + kept_if->length + kept_if->ifTail->length : nullptr;
     }
-    case TStatement::kCommand:
-      return kept.command.endLength && kept.command.callsLabel ? at + kept.command.endLength : nullptr;
+    case TStatement::kCommand: {
+      const TKeptCommand& command = kept.command;
+      const bool atOnce = IsPlainKeptCommand(command, CommandId::TakeArguments) ||
+                          IsPlainKeptCommand(command, CommandId::Return) ||
+                          (command.endLength && command.callsLabel);
+      return atOnce ? at + command.endLength : nullptr;
+    }
     case TStatement::kRead:
       return nullptr;
   }
@@ -180,6 +196,7 @@ bool TNuraEngine::RunStatementAtOnce(const TKeptStatement& kept, const TextRef& 
       // The whole number first, as RunCompiledAssignment would take it.
       THashNode* node = AssignableNode(kept);
       if (node && !kept.appendForm && AssignWholeNumber(*kept.compiled, *node)) return true;
+      if (kept.compiled && kept.compiled->Calls()) return RunCalledAssignmentAtOnce(kept, text, at, blockRun);
       return RunCompiledAssignment(kept) == TAssigned::kAtOnce;
     }
     case TStatement::kElementAssignment:
@@ -187,7 +204,7 @@ bool TNuraEngine::RunStatementAtOnce(const TKeptStatement& kept, const TextRef& 
     case TStatement::kWord:
       return RunIfAtOnce(kept, text, at, heldByBlock, blockRun);
     case TStatement::kCommand:
-      return RunCallAtOnceIn(kept.command, text, at, blockRun);
+      return RunCommandAtOnce(kept.command, text, at, blockRun);
     case TStatement::kRead:
       return false;
   }
@@ -239,6 +256,99 @@ TNuraEngine::TBlockRun TNuraEngine::RunIfBlockAtOnce(const TIfTail& tail, int re
   return run;
 }
 
+bool TNuraEngine::RunCalledAssignmentAtOnce(const TKeptStatement& kept, const TextRef& text, const char* at,
+                                            TBlockRun& blockRun) {
+  TNuraBase& b = *base_;
+  // Code runs: the frames and the cursor are the statement loop's.
+  if (!AtLevelTop() || b.cursor.text != text) return false;
+  const char* end = at + kept.length;
+  b.cursor.p = end;
+  if (RunCompiledAssignment(kept) == TAssigned::kNot) return false;
+  // The code may have stopped the run or the statement loop may have to
+  // stop at each line: the statement loop goes on from here.
+  if (b.stopFlag || b.stopRequest || b.lineStop || b.cursor.text != text || b.cursor.p != end) {
+    if (b.cursor.text == text && b.cursor.p == end) OpenLazyFrames(text, end);
+    blockRun = TBlockRun::kStopped;
+  }
+  return true;
+}
+
+bool TNuraEngine::RunCommandAtOnce(const TKeptCommand& command, const TextRef& text, const char* at,
+                                   TBlockRun& blockRun) {
+  TNuraBase& b = *base_;
+  if (IsPlainKeptCommand(command, CommandId::TakeArguments)) {
+    // As RunKeptCommandWord runs it: nothing bound, its handler.
+    b.implicitSubject = false;
+    command.handler(*this, CommandId::TakeArguments);
+    return true;
+  }
+  if (IsPlainKeptCommand(command, CommandId::Return)) return RunReturnAtOnce(command, blockRun);
+  // A call of a label with its bound values, as RunKeptCommandWord makes
+  // it: where it does not run at once, the statement loop goes on in it.
+  const THashNode* node = command.node.get();
+  if (!AtLevelTop() || !node || node->kind != kWordLabel || !command.callsLabel || !command.hasBound ||
+      b.lenientBinding || b.cursor.text != text) {
+    return false;
+  }
+  b.cursor.p = at + command.endLength;
+  b.implicitSubject = command.boundSubject;
+  CallKeptLabel(command);
+  // Back behind the call, or in the label.
+  if (b.cursor.text != text || b.cursor.p != at + command.endLength || b.stopFlag || b.stopRequest || b.lineStop) {
+    blockRun = TBlockRun::kStopped;
+  }
+  return true;
+}
+
+bool TNuraEngine::RunReturnAtOnce(const TKeptCommand& command, TBlockRun& blockRun) {
+  TNuraBase& b = *base_;
+  // As 戻る: the blocks above the call's frame left, the call's frame too.
+  TRunControl* top = b.runControl.Top();
+  if (!top || (top->kind != kRunCall && top->kind != kRunEvent)) return false;
+  b.implicitSubject = command.boundSubject;
+  b.inErrorLabel = false;
+  lazyFrames_.resize(lazyBase_);
+  b.ReturnFrom(*top);
+  b.runControl.RemoveTop();
+  blockRun = TBlockRun::kReturned;
+  return true;
+}
+
+bool TNuraEngine::RunLabelAtOnce(TBlockRun& run) {
+  // Calls nest in C++ here: deep ones go through the statement loop, which
+  // also reports frames nesting too deep.
+  constexpr int kMaxCallsAtOnce = 48;
+  TNuraBase& b = *base_;
+  if (callsAtOnce_ >= kMaxCallsAtOnce || b.runControl.Count() > kMaxFrames || !b.cursor.p) return false;
+  const TextRef text = b.cursor.text;  // the label's text, held while it runs
+  const TBlockForm* form = BlockFormAt(text, b.cursor.p, nullptr);
+  if (!form) return false;
+  const TKeptPin pin(*this);
+  ++callsAtOnce_;
+  try {
+    run = RunBlockForm(*form, text, false);
+  } catch (...) {
+    --callsAtOnce_;
+    throw;
+  }
+  --callsAtOnce_;
+  return true;
+}
+
+TNuraEngine::TKeptPin::TKeptPin(TNuraEngine& e) : engine(e) {
+  engine.keptStatements_.Pin();
+  engine.conditionCache_.Pin();
+  engine.blockForms_.Pin();
+  engine.blockCache_.Pin();
+}
+
+TNuraEngine::TKeptPin::~TKeptPin() {
+  engine.keptStatements_.Unpin();
+  engine.conditionCache_.Unpin();
+  engine.blockForms_.Unpin();
+  engine.blockCache_.Unpin();
+}
+
 void TNuraEngine::OpenLazyFrames(const TextRef& text, const char* at) {
   TNuraBase& b = *base_;
   // The texts may lie in frames of the stack, which move as frames are
@@ -267,23 +377,30 @@ bool TNuraEngine::RunRoundsAtOnce() {
   TNuraBase& b = *base_;
   // A stop asked for is seen by the statement loop.
   if (b.stopFlag || b.stopRequest) return false;
-  TRunControl& frame = *b.runControl.Top();
-  const TBlockForm* form = BlockFormAt(frame.block, frame.block->c_str(), &frame.body);
+  TRunControl* frame = b.runControl.Top();
+  const TBlockForm* form = BlockFormAt(frame->block, frame->block->c_str(), &frame->body);
   if (!form) return false;
-  // The frame stays where it is while rounds run at once: no other frame
-  // is pushed until a round stops. A loop that counts counts its next
-  // rounds here, as RestartLoop would (the cursor, which no round run at
-  // once reads, is put back at the body's start by the round that stops);
-  // its last round's end goes back to RestartLoop, which ends the loop.
-  const bool counts = frame.kind == kRunCounted || frame.kind == kRunCountedVar;
-  THashNode* count = counts ? CountNode(frame) : nullptr;
-  for (;;) {
-    if (RunBlockForm(*form, frame.block, true) != TBlockRun::kDone) return false;
-    if (!counts || frame.counter >= frame.limit) return true;
-    if (b.stopFlag || b.stopRequest) return false;
-    ++frame.counter;
-    if (count) count->SetWhole(frame.counter);
-    ++b.roundsBegun;
+  const TKeptPin pin(*this);
+  // The body's text, held apart: a call run at once pushes frames.
+  const TextRef body = frame->block;
+  // A loop that counts counts its next rounds here, as RestartLoop would
+  // (the cursor, which no round run at once reads, is put back at the
+  // body's start by the round that stops); its last round's end goes back
+  // to RestartLoop, which ends the loop.
+  const bool counts = frame->kind == kRunCounted || frame->kind == kRunCountedVar;
+  try {
+    for (;;) {
+      if (RunBlockForm(*form, body, true) != TBlockRun::kDone) return false;
+      frame = b.runControl.Top();
+      if (!counts || frame->counter >= frame->limit) return true;
+      if (b.stopFlag || b.stopRequest) return false;
+      CountRound(*frame);
+      ++b.roundsBegun;
+    }
+  } catch (const std::exception& e) {
+    // A statement's error, as the statement loop recovers from it.
+    RecoverFromStatementError(e, statementStart_);
+    return false;
   }
 }
 

@@ -50,7 +50,6 @@ inline void SetKindText(std::string& slot, const char* kind) {
 
 class TNuraEngine;
 struct TStrNum;
-struct TCallAtOnce;
 
 class TNuraEngine {
  public:
@@ -383,6 +382,9 @@ class TNuraEngine {
   // made once per position of its text, so a block has one identity.
   TextRef CaptureGroup();
   void RecoverFromError(const std::exception& e, const char* statementStart);
+  // Whether the condition of the conditional loop `frame` holds, as the
+  // reading evaluates it; compiled while the word table keeps its shape.
+  bool WhileHolds(TRunControl& frame);
   // Starts the next round of the loop frame `index` (the top) in place;
   // false when it is no loop or its last round is done.
   bool RestartLoop(int index);
@@ -488,8 +490,6 @@ class TNuraEngine {
     std::optional<TLineEnd> labelLineEnd;
     // The word is a command whose bound texts go to this handler at once.
     CommandHandler handler = nullptr;
-    // The label's statements as a call runs them at once (CallAtOnceOf).
-    mutable std::shared_ptr<const TCallAtOnce> atOnce;
   };
   bool PlainItem(const std::string& word, const char* next, NodePtr& node);
   bool ScanPlainCommand(const char* at, TKeptCommand& kept);
@@ -735,10 +735,11 @@ class TNuraEngine {
   const TBlockForm* BlockFormAt(const TextRef& text, const char* start, TPositionLink<TBlockForm>* link);
   // Reads it, the `reads`-th time.
   const TBlockForm& ReadBlockForm(const TextRef& text, const char* start, uint8_t reads);
-  // What a block run at once came to: its end, or a statement the statement
+  // What a block run at once came to: its end, a statement the statement
   // loop goes on with (the frames of the blocks around it opened, the
-  // cursor on it).
-  enum class TBlockRun : uint8_t { kDone, kStopped };
+  // cursor on it), or a 戻る that ended the call whose label it is in (the
+  // cursor where the call returns).
+  enum class TBlockRun : uint8_t { kDone, kStopped, kReturned };
   // Runs `form`, the block `text` (`heldByBlock`: a block's copy, whose
   // lines its frame holds), at once.
   TBlockRun RunBlockForm(const TBlockForm& form, const TextRef& text, bool heldByBlock);
@@ -775,13 +776,39 @@ class TNuraEngine {
   // or its next round is to begin (RestartLoop), false when the statement
   // loop goes on from the cursor (inside the body).
   bool RunRoundsAtOnce();
-  // What a call (calls_at_once.cpp) does: nothing (it must take the usual
-  // road), all of the call, or its first statements, the label to be
-  // entered where the statement loop goes on.
-  enum class TCallRun : uint8_t { kDeclined, kDone, kEntered };
-  // A kept call of a label with one plain variable, as a statement of a
-  // block run at once, ending at `rest`.
-  bool RunCallAtOnceIn(const TKeptCommand& command, const TextRef& text, const char* at, TBlockRun& blockRun);
+  // Statements of a block run at once beyond assignments and もし: a plain
+  // 引数取得, a plain 戻る (the call's frame left; kReturned), a kept call
+  // of a label whose body runs at once, an assignment with calls.
+  bool RunCommandAtOnce(const TKeptCommand& command, const TextRef& text, const char* at, TBlockRun& blockRun);
+  bool RunReturnAtOnce(const TKeptCommand& command, TBlockRun& blockRun);
+  bool RunCalledAssignmentAtOnce(const TKeptStatement& kept, const TextRef& text, const char* at,
+                                 TBlockRun& blockRun);
+  // The label just entered (its call frame on top, the cursor at its
+  // start) run at once: false when it does not run so (nothing happened);
+  // else `run` is kReturned when its 戻る ended the call, kStopped when the
+  // statement loop goes on from the cursor (in the label).
+  bool RunLabelAtOnce(TBlockRun& run);
+  // Whether statements that run code may run at once here: no frame of a
+  // block run at once waits to be opened.
+  bool AtLevelTop() const { return lazyFrames_.size() == lazyBase_; }
+  // The lazy frames of the runs of outer levels lie below this one
+  // (a call in an expression runs its label in a level of its own).
+  size_t lazyBase_ = 0;
+  // Calls of labels run at once, inside each other; past a bound they go
+  // through their frames (a C++ stack per call).
+  int callsAtOnce_ = 0;
+  // Pins the caches whose entries blocks run at once hold while code runs
+  // (TPositionCache::Pin).
+  struct TKeptPin {
+    explicit TKeptPin(TNuraEngine& engine);
+    ~TKeptPin();
+    TKeptPin(const TKeptPin&) = delete;
+    TKeptPin& operator=(const TKeptPin&) = delete;
+    TNuraEngine& engine;
+  };
+  // An error of a statement, as the statement loop recovers from it
+  // (`statementStart`: where the statement step began).
+  void RecoverFromStatementError(const std::exception& e, const char* statementStart);
   // Counts a round of a counted loop: the counter and the variable that
   // shows it ("回数", or the loop's own).
   void CountRound(TRunControl& frame) {
@@ -831,24 +858,9 @@ class TNuraEngine {
   // The line break behind a label entered by a kept call; `kept`: what it
   // reads, when the call kept that.
   void PassLabelBreak(const std::optional<TLineEnd>& kept);
-  // The kept statement a call's label begins with, at `at`, when it is a
-  // plain 引数取得 (nil otherwise).
-  const TKeptCommand* KeptTakingStatement(const TKeptCommand& call, const char*& at) const;
   // Whether `command` is the word `id` alone on its statement, as the
   // program defines it, with nothing to bind.
   static bool IsPlainKeptCommand(const TKeptCommand& command, CommandId id);
-  // The label of the kept call `kept` as it runs at once, kept under the
-  // word table's shape; nil when it begins otherwise than with a plain
-  // 引数取得 of the one value the call gives.
-  const TCallAtOnce* CallAtOnceOf(const TKeptCommand& kept);
-  std::shared_ptr<const TCallAtOnce> KeepCallAtOnce(const TKeptCommand& kept, uint8_t tries);
-  // Runs `call` with the value of the plain variable `argument`.
-  // When it is to be entered, `enterAt` is where, `callerLine` the line
-  // it goes back to (EnterCallAt).
-  TCallRun RunCallAtOnce(const TCallAtOnce& call, const THashNode& argument, const char*& enterAt,
-                         int& callerLine);
-  // Enters the label of `call` at `at`, to return to the caller's line.
-  void EnterCallAt(const TCallAtOnce& call, const char* at, int callerLine);
 };
 
 // A block's text as the statement loop walks it from a start, read once
@@ -869,33 +881,8 @@ struct TBlockForm {
   // Rounds it stopped at a statement not kept yet, and how often it was
   // read: it is read again, a few times, since that statement may be kept
   // meanwhile.
-  mutable uint8_t stops = 0;
+  mutable uint32_t stops = 0;
   uint8_t reads = 0;
-};
-
-// A call of a label that begins with a plain 引数取得 of one value, as it
-// runs at once: the value goes to "それ", the whole-number assignments
-// behind (each ending its line) run, and at a plain 戻る the call is over
-// without its frame ever having been opened, since nothing they do can see
-// it. Where the statements go on otherwise, or an assignment's value is not
-// whole, the label is entered there and the statement loop goes on.
-struct TCallAtOnce {
-  struct TStep {
-    NodePtr target;
-    CompiledExpressionRef value;
-    const char* at = nullptr;  // the statement, where the label is entered if it declines
-    int lineAfter = 0;         // the line its line end leaves
-  };
-  NodePtr label;  // holds its text
-  uint64_t shape = 0;
-  uint8_t tries = 0;           // builds so far, while it does not come to 戻る
-  bool takingSubject = false;  // the binding's subject flag of 引数取得
-  int takingLine = 0;          // the line behind 引数取得
-  std::vector<TStep> steps;
-  const char* next = nullptr;  // behind the last step's line end
-  bool returns = false;        // a plain 戻る stands at `next`
-  bool returnSubject = false;
-  const char* returnAt = nullptr;
 };
 
 }  // namespace nura

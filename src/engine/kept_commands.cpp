@@ -233,19 +233,12 @@ void TNuraEngine::CallKeptLabel(const TKeptCommand& kept) {
   const auto isVariable = [](const THashNode* node) { return node && node->kind == kWordVariable; };
   const std::vector<const THashNode*>& plain = kept.boundVariables;
   if (std::all_of(plain.begin(), plain.end(), isVariable)) {
-    if (plain.size() == 1) {
-      const TCallAtOnce* call = CallAtOnceOf(kept);
-      const char* enterAt = nullptr;
-      int callerLine = 0;
-      const TCallRun run = call ? RunCallAtOnce(*call, *plain[0], enterAt, callerLine) : TCallRun::kDeclined;
-      if (run == TCallRun::kEntered) EnterCallAt(*call, enterAt, callerLine);
-      if (run != TCallRun::kDeclined) return;
-    }
     // Plain variables give their values without running code.
     for (const THashNode* variable : plain) values.Push(ExpandVariable(*variable));
     if (plain.size() == 1) b.secondStackNumber = plain[0]->KeptNumber();
     EnterLabel(*kept.node);
-    PassLabelBreak(kept.labelLineEnd);
+    TBlockRun run;
+    if (!RunLabelAtOnce(run)) PassLabelBreak(kept.labelLineEnd);
     return;
   }
   // Expanding a text may run code that replaces the kept entry or removes
@@ -260,7 +253,14 @@ void TNuraEngine::CallKeptLabel(const TKeptCommand& kept) {
     values.Push(isVariable(variable) ? ExpandVariable(*variable) : ExpandString(texts[i]));
   }
   EnterLabel(*node);
-  PassLabelBreak(std::nullopt);
+  TBlockRun run;
+  if (!RunLabelAtOnce(run)) PassLabelBreak(std::nullopt);
+}
+
+bool TNuraEngine::IsPlainKeptCommand(const TKeptCommand& command, CommandId id) {
+  const THashNode* node = command.node.get();
+  return node && node->kind == kWordCommand && node->id == IdNumber(id) && command.endLength &&
+         command.items.size() == 1 && command.hasBound && command.handler && command.bound.empty();
 }
 
 }  // namespace nura

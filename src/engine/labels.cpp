@@ -150,7 +150,24 @@ void TNuraEngine::RunLabelAsFunction(THashNode& node) {
   InNestedLevel([&] {
     base_->cursor.Reset();
     CallUserFunction(node);
-    RunLoop();
+    // At once while the label runs so; from where it stops, as the nested
+    // run loop would have come there (its errors recovered from as the run
+    // loop recovers). The statement that called stays where it was.
+    const char* const start = statementStart_;
+    const std::string* const startText = statementText_;
+    const size_t outerBase = lazyBase_;
+    lazyBase_ = lazyFrames_.size();
+    TBlockRun run = TBlockRun::kStopped;
+    try {
+      if (!RunLabelAtOnce(run)) run = TBlockRun::kStopped;
+    } catch (const std::exception& e) {
+      RecoverFromStatementError(e, statementStart_);
+      run = TBlockRun::kStopped;
+    }
+    lazyBase_ = outerBase;
+    if (run == TBlockRun::kStopped) RunLoop();
+    statementStart_ = start;
+    statementText_ = startText;
   });
 }
 

@@ -66,6 +66,7 @@ enum : uint8_t {
 // One frame: a block, loop, call or event code.
 // A block's text as the engine runs it at once (TNuraEngine).
 struct TBlockForm;
+class TCompiledExpression;
 
 struct TRunControl {
   // Each member is set by its own initializer, the frame is not zeroed
@@ -84,6 +85,10 @@ struct TRunControl {
   const std::string* savedFileName = nullptr;  // TNuraBase::SavedFileName()
   int savedLine = 0;        // kinds 4 and 5: the line at the return position
   std::string condition;    // kind 9
+  // Kind 9: the condition compiled (nil: read) under the word table's shape
+  // `conditionShape`.
+  std::shared_ptr<const TCompiledExpression> compiledCondition;
+  uint64_t conditionShape = 0;
   NodePtr loopVar;          // kind 2
   std::shared_ptr<const std::vector<std::string>> items;  // kind 6
 };

@@ -52,6 +52,11 @@ class TPositionCache {
     if (count_ >= kMaxEntries) Clear();
     if (2 * (count_ + 1) > slots_.size()) Grow();
     std::unique_ptr<TEntry>& slot = slots_[SlotOf(at)];
+    if (slot && pins_) {
+      retired_.push_back(std::move(slot));
+      slot.reset(new TEntry{at, owner, generation, std::move(value)});
+      return &slot->value;
+    }
     if (slot) {
       slot->owner = owner;
       slot->generation = generation;
@@ -64,9 +69,22 @@ class TPositionCache {
   }
 
   void Clear() {
+    if (pins_) {
+      for (std::unique_ptr<TEntry>& entry : slots_) {
+        if (entry) retired_.push_back(std::move(entry));
+      }
+    }
     slots_.clear();
     count_ = 0;
     ++epoch_;
+  }
+
+  // While pinned, no entry is freed: one that is replaced or cleared waits
+  // until the last pin is taken off, so that the entries found before stay
+  // true for whoever holds them while code runs.
+  void Pin() { ++pins_; }
+  void Unpin() {
+    if (--pins_ == 0) retired_.clear();
   }
 
  private:
@@ -82,6 +100,8 @@ class TPositionCache {
   std::vector<std::unique_ptr<TEntry>> slots_;
   size_t count_ = 0;
   uint64_t epoch_ = 0;  // counts the starts again, which free the entries
+  int pins_ = 0;
+  std::vector<std::unique_ptr<TEntry>> retired_;  // freed at the last Unpin
 
   // The slot that holds `at` or the free slot where it would go.
   size_t SlotOf(const char* at) const {

@@ -100,22 +100,8 @@ void TNuraEngine::RunLoop() {
         // A command may have called code that left the vector state dirty.
         ClearUpperVectorState();
         ExecuteStatement();
-      } catch (const ESyntaxError& e) {
-        RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
-      } catch (const ERangeError& e) {
-        // A number out of its range is an error of the statement, with its
-        // file and line, as the script's other errors are.
-        RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
-      } catch (const EOutputError& e) {
-        // So is standard output that cannot be written.
-        RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
-      } catch (const EInvalidOp& e) {
-        if (!TrimText(ErrorLog()).empty()) ErrorLog() += "\r\n";
-        ErrorLog() += FormatErrorMessage(SJ("プログラムで不正な操作がありました。"));
-        BoundErrorLog();
-        RecoverFromError(e, statementStart);
       } catch (const std::exception& e) {
-        RecoverFromError(e, statementStart);
+        RecoverFromStatementError(e, statementStart);
       }
     }
     if (b.stopFlag || b.stopRequest || !b.cursor.p) return;
@@ -140,6 +126,23 @@ void TNuraEngine::PassBreakAtCursor() {
   TNuraBase& b = *base_;
   const char* at = b.cursor.p;
   if (at && (*at == '\r' || *at == '\n') && b.args.Empty()) EndOfLine();
+}
+
+void TNuraEngine::RecoverFromStatementError(const std::exception& e, const char* statementStart) {
+  // A syntax error, a number out of its range and standard output that
+  // cannot be written are errors of the statement, with its file and line,
+  // as the script's other errors are.
+  if (dynamic_cast<const ESyntaxError*>(&e) || dynamic_cast<const ERangeError*>(&e) ||
+      dynamic_cast<const EOutputError*>(&e)) {
+    RecoverFromError(ENura(FormatErrorMessage(e.what())), statementStart);
+    return;
+  }
+  if (dynamic_cast<const EInvalidOp*>(&e)) {
+    if (!TrimText(ErrorLog()).empty()) ErrorLog() += "\r\n";
+    ErrorLog() += FormatErrorMessage(SJ("プログラムで不正な操作がありました。"));
+    BoundErrorLog();
+  }
+  RecoverFromError(e, statementStart);
 }
 
 void TNuraEngine::RecoverFromError(const std::exception& e, const char* statementStart) {
@@ -254,8 +257,7 @@ bool TNuraEngine::RestartLoop(int index) {
       SetCountVariable(frame->counter, true);
       break;
     case kRunWhile: {
-      const std::string condition = frame->condition;
-      const bool holds = TextToNumber(EvaluateExpression(condition)) != 0;
+      const bool holds = WhileHolds(*frame);
       // The condition may have run code that pushed frames (an event
       // entered during a wait): the loop frame goes above them again.
       frame = b.runControl.RaiseToTop(index);
@@ -277,6 +279,31 @@ bool TNuraEngine::RestartLoop(int index) {
   if (b.cursor.text != frame->block) b.cursor.text = frame->block;
   b.cursor.p = frame->block ? frame->block->c_str() : nullptr;
   return true;
+}
+
+bool TNuraEngine::WhileHolds(TRunControl& frame) {
+  TNuraBase& b = *base_;
+  if (keptForms_ && frame.conditionShape != b.words.ShapeGeneration()) {
+    frame.conditionShape = b.words.ShapeGeneration();
+    frame.compiledCondition =
+        TCompiledExpression::Compile(frame.condition, TCompiledExpression::TForm::kExpression, b.words);
+  }
+  // The frame may move while the condition runs code: what it needs goes
+  // on as copies.
+  if (const CompiledExpressionRef compiled = keptForms_ ? frame.compiledCondition : nullptr) {
+    int64_t whole = 0;
+    if (compiled->EvaluateWhole(whole)) {
+      SetResultKind("e");
+      return whole != 0;
+    }
+    TStrNum value;
+    if (compiled->Evaluate(value, &CompiledOperands())) {
+      SetResultKind(value.is_number ? "e" : "s");
+      return TextToNumber(value.Text()) != 0;
+    }
+  }
+  const std::string condition = frame.condition;
+  return TextToNumber(EvaluateExpression(condition)) != 0;
 }
 
 void TNuraEngine::CheckRunControl() {
