@@ -314,14 +314,18 @@ bool TNuraEngine::RunReturnAtOnce(const TKeptCommand& command, TBlockRun& blockR
   return true;
 }
 
-bool TNuraEngine::RunLabelAtOnce(TBlockRun& run) {
+bool TNuraEngine::RunLabelAtOnce(const THashNode& label, TBlockRun& run) {
   // Calls nest in C++ here: deep ones go through the statement loop, which
   // also reports frames nesting too deep.
   constexpr int kMaxCallsAtOnce = 48;
   TNuraBase& b = *base_;
   if (callsAtOnce_ >= kMaxCallsAtOnce || b.runControl.Count() > kMaxFrames || !b.cursor.p) return false;
-  const TextRef text = b.cursor.text;  // the label's text, held while it runs
-  const TBlockForm* form = BlockFormAt(text, b.cursor.p, nullptr);
+  // The label's text, which its word holds while its statements run.
+  const TextRef& text = label.Position().text;
+  if (b.cursor.text != text) return false;
+  TLabelForm& kept = labelForms_[(reinterpret_cast<uintptr_t>(b.cursor.p) >> 3) % labelForms_.size()];
+  if (kept.at != b.cursor.p) kept = {b.cursor.p, {}};
+  const TBlockForm* form = BlockFormAt(text, b.cursor.p, &kept.form);
   if (!form) return false;
   const TKeptPin pin(*this);
   ++callsAtOnce_;

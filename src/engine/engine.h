@@ -30,6 +30,7 @@
 #include "engine/compiled_expression.h"
 #include "engine/dialogs.h"
 #include "engine/engine_host.h"
+#include "engine/errors.h"
 #include "engine/evaluate.h"
 #include "engine/nura_base.h"
 #include "engine/position_cache.h"
@@ -249,6 +250,10 @@ class TNuraEngine {
   // The same with the arguments' values: pushed as raw texts, the call run
   // with lenient binding, "それ" given back its value afterwards.
   void CallWithArguments(THashNode& node, std::vector<std::string>&& values, std::string& result);
+  // A label called as a function with `values` (nil: bound from the
+  // argument stack, as CallUserFunction binds them), at once where it runs
+  // so, in a level of its own.
+  void RunLabelAsFunction(THashNode& node, std::vector<std::string>* values);
   void JumpToLabel(const std::string& name);
   static std::string RemoveSuffix(const std::string& text, const std::string& suffix);
   // The position behind a local label "*name" that begins a line of `block`.
@@ -394,10 +399,30 @@ class TNuraEngine {
   // `code` in `fileName`.
   void PushEventFrame(const TextPos& code, const std::string& fileName);
   // labels.cpp
-  void RunLabelAsFunction(THashNode& node);
   // Runs `body` in a new run-control level, bounded in depth; cursor and
   // file name are restored afterwards, also when `body` throws.
-  void InNestedLevel(const std::function<void()>& body);
+  template <class TBody>
+  void InNestedLevel(TBody&& body) {
+    TNuraBase& b = *base_;
+    if (nestDepth_ >= kMaxNestedRuns) throw ENura(RunawayMessage());
+    const TextPos savedCursor = b.cursor;
+    const std::string* savedFile = b.SavedFileName();
+    ++nestDepth_;
+    b.runControl.BeginNested();
+    auto restore = [&] {
+      b.runControl.EndNested();
+      --nestDepth_;
+      b.cursor = savedCursor;
+      b.RestoreFileName(savedFile);
+    };
+    try {
+      body();
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+  }
   // word_reader.cpp
   const std::string* ParticleAt(const char* p, const char* limit);
   bool IsRegistered(const std::string& word, bool loose) const;
@@ -787,7 +812,13 @@ class TNuraEngine {
   // start) run at once: false when it does not run so (nothing happened);
   // else `run` is kReturned when its 戻る ended the call, kStopped when the
   // statement loop goes on from the cursor (in the label).
-  bool RunLabelAtOnce(TBlockRun& run);
+  bool RunLabelAtOnce(const THashNode& label, TBlockRun& run);
+  // The forms of the labels called last, by their position.
+  struct TLabelForm {
+    const char* at = nullptr;
+    TPositionLink<TBlockForm> form;
+  };
+  std::array<TLabelForm, 4> labelForms_;
   // Whether statements that run code may run at once here: no frame of a
   // block run at once waits to be opened.
   bool AtLevelTop() const { return lazyFrames_.size() == lazyBase_; }

@@ -238,7 +238,7 @@ void TNuraEngine::CallKeptLabel(const TKeptCommand& kept) {
     if (plain.size() == 1) b.secondStackNumber = plain[0]->KeptNumber();
     EnterLabel(*kept.node);
     TBlockRun run;
-    if (!RunLabelAtOnce(run)) PassLabelBreak(kept.labelLineEnd);
+    if (!RunLabelAtOnce(*kept.node, run)) PassLabelBreak(kept.labelLineEnd);
     return;
   }
   // Expanding a text may run code that replaces the kept entry or removes
@@ -254,7 +254,7 @@ void TNuraEngine::CallKeptLabel(const TKeptCommand& kept) {
   }
   EnterLabel(*node);
   TBlockRun run;
-  if (!RunLabelAtOnce(run)) PassLabelBreak(std::nullopt);
+  if (!RunLabelAtOnce(*node, run)) PassLabelBreak(std::nullopt);
 }
 
 bool TNuraEngine::IsPlainKeptCommand(const TKeptCommand& command, CommandId id) {

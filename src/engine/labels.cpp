@@ -116,9 +116,34 @@ void TNuraEngine::CallWithList(THashNode& node, const std::string& list, std::st
   CallWithArguments(node, std::move(values), result);
 }
 
+namespace {
+
+// Whether a label called with `count` values takes each as its own, in
+// their order: its pattern has that many slots, each of one value. Binding
+// then leaves the pushed texts as they were (lenient binding cuts only
+// particles, and raw texts end in none).
+bool TakesEachValue(const THashNode& label, size_t count) {
+  const std::string& pattern = label.Pattern();
+  if (pattern.empty()) return false;
+  size_t values = 0, slots = 1;
+  for (char c : pattern) {
+    values += c == '?';
+    slots += c == ',';
+  }
+  return values == count && slots == count;
+}
+
+}  // namespace
+
 void TNuraEngine::CallWithArguments(THashNode& node, std::vector<std::string>&& values, std::string& result) {
   TNuraBase& b = *base_;
-  for (std::string& value : values) b.args.Push(MakeRawLiteral(value));
+  // A label that takes each value in turn gets them straight, as binding
+  // their raw texts and expanding them would give them.
+  const bool straight = node.kind == kWordLabel && !values.empty() && b.args.Empty() && boundFor_ != &node &&
+                        TakesEachValue(node, values.size());
+  if (!straight) {
+    for (std::string& value : values) b.args.Push(MakeRawLiteral(value));
+  }
   // What runs now is no operand of an evaluation the reading finishes.
   const TReplayPause pause(*this);
   NodePtr sore = ResultNode();
@@ -135,7 +160,7 @@ void TNuraEngine::CallWithArguments(THashNode& node, std::vector<std::string>&& 
   };
   try {
     if (node.kind == kWordLabel) {
-      RunLabelAsFunction(node);
+      RunLabelAsFunction(node, straight ? &values : nullptr);
     } else {
       ExecuteWord(node);
     }
@@ -146,10 +171,20 @@ void TNuraEngine::CallWithArguments(THashNode& node, std::vector<std::string>&& 
   finish();
 }
 
-void TNuraEngine::RunLabelAsFunction(THashNode& node) {
+void TNuraEngine::RunLabelAsFunction(THashNode& node, std::vector<std::string>* values) {
   InNestedLevel([&] {
-    base_->cursor.Reset();
-    CallUserFunction(node);
+    TNuraBase& b = *base_;
+    b.cursor.Reset();
+    if (values) {
+      // As CallUserFunction binds them: nothing implied, each value onto
+      // the second stack as its expanded raw text, the last kind "s".
+      b.implicitSubject = false;
+      for (std::string& value : *values) b.secondStack.Push(std::move(value));
+      SetResultKind("s");
+      EnterLabel(node);
+    } else {
+      CallUserFunction(node);
+    }
     // At once while the label runs so; from where it stops, as the nested
     // run loop would have come there (its errors recovered from as the run
     // loop recovers). The statement that called stays where it was.
@@ -159,7 +194,7 @@ void TNuraEngine::RunLabelAsFunction(THashNode& node) {
     lazyBase_ = lazyFrames_.size();
     TBlockRun run = TBlockRun::kStopped;
     try {
-      if (!RunLabelAtOnce(run)) run = TBlockRun::kStopped;
+      if (!RunLabelAtOnce(node, run)) run = TBlockRun::kStopped;
     } catch (const std::exception& e) {
       RecoverFromStatementError(e, statementStart_);
       run = TBlockRun::kStopped;

@@ -534,28 +534,6 @@ void TNuraEngine::EnterIfBlock(const TIfTail& tail, int result) {
   b.cursor.p = (*block)->c_str();
 }
 
-void TNuraEngine::InNestedLevel(const std::function<void()>& body) {
-  TNuraBase& b = *base_;
-  if (nestDepth_ >= kMaxNestedRuns) throw ENura(RunawayMessage());
-  const TextPos savedCursor = b.cursor;
-  const std::string* savedFile = b.SavedFileName();
-  ++nestDepth_;
-  b.runControl.BeginNested();
-  auto restore = [&] {
-    b.runControl.EndNested();
-    --nestDepth_;
-    b.cursor = savedCursor;
-    b.RestoreFileName(savedFile);
-  };
-  try {
-    body();
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
-}
-
 void TNuraEngine::RunNested(const TextPos& start, const std::string& fileName) {
   InNestedLevel([&] {
     base_->cursor = start;
