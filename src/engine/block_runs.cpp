@@ -171,8 +171,14 @@ TNuraEngine::TBlockRun TNuraEngine::RunBlockForm(const TBlockForm& form, const T
         statementText_ = text.get();
         statementStart_ = step.at;
         const TKeptStatement* kept = keptStatements_.Follow(step.statement, b.words.ShapeGeneration());
+        if (!kept) break;
+        // The commonest first: a whole number into a variable.
+        if (kept->kind == TKeptStatement::TKind::kAssignment && !kept->appendForm) {
+          THashNode* node = AssignableNode(*kept);
+          if (node && AssignWholeNumber(*kept->compiled, *node)) continue;
+        }
         TBlockRun run = TBlockRun::kDone;
-        if (!kept || !RunStatementAtOnce(*kept, text, step.at, heldByBlock, run)) break;
+        if (!RunStatementAtOnce(*kept, text, step.at, heldByBlock, run)) break;
         if (run != TBlockRun::kDone) return run;
         continue;
       }
@@ -192,13 +198,10 @@ bool TNuraEngine::RunStatementAtOnce(const TKeptStatement& kept, const TextRef& 
                                      bool heldByBlock, TBlockRun& blockRun) {
   using TStatement = TKeptStatement::TKind;
   switch (kept.kind) {
-    case TStatement::kAssignment: {
-      // The whole number first, as RunCompiledAssignment would take it.
-      THashNode* node = AssignableNode(kept);
-      if (node && !kept.appendForm && AssignWholeNumber(*kept.compiled, *node)) return true;
+    case TStatement::kAssignment:
+      // (A whole number was tried first, as RunCompiledAssignment tries it.)
       if (kept.compiled && kept.compiled->Calls()) return RunCalledAssignmentAtOnce(kept, text, at, blockRun);
       return RunCompiledAssignment(kept) == TAssigned::kAtOnce;
-    }
     case TStatement::kElementAssignment:
       return RunCompiledElementAssignment(kept);
     case TStatement::kWord:

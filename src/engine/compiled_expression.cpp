@@ -156,8 +156,14 @@ class TExpressionCompiler {
       SkipBlanks(p);
       if (*p != '(') throw TDecline{};
       ++depth_;
+      const size_t keyStart = steps_.size();
       Expression(ReadParenthesizedGroup(p));
       --depth_;
+      // Its key's leaves stand inside it: a call among them makes every
+      // leaf one the reading may have to be given (TRun::Record).
+      for (size_t i = keyStart; i < steps_.size(); ++i) {
+        if (steps_[i].kind == TKind::kCall) compiled_.recordAll_ = true;
+      }
       Emit(TKind::kElement).node = std::move(owner);
       return;
     }
@@ -224,10 +230,13 @@ class TExpressionCompiler {
     }
     Reached(level);
     compiled_.calls_ = true;
+    const bool argumentsCall = std::any_of(arguments.begin(), arguments.end(),
+                                           [](const CompiledExpressionRef& argument) { return argument->calls_; });
     TStep& step = Emit(TKind::kCall);
     step.node = std::move(callee);
     step.arguments = std::move(arguments);
     step.nesting = level;
+    step.nestedCalls = argumentsCall;
   }
 
   // A literal as ReadStringLiteral reads it, its embedded expressions
@@ -254,7 +263,10 @@ class TExpressionCompiler {
       return;
     }
     pieces.push_back({rest, nullptr});
-    Emit(TKind::kLiteral).pieces = std::move(pieces);
+    TStep& step = Emit(TKind::kLiteral);
+    step.nestedCalls = std::any_of(pieces.begin(), pieces.end(),
+                                   [](const TStep::TPiece& piece) { return piece.expression && piece.expression->calls_; });
+    step.pieces = std::move(pieces);
   }
 
   TStep& Emit(TKind kind, TOperator op = TOperator::kNone) {
@@ -646,6 +658,8 @@ bool TCompiledExpression::Evaluate(TStrNum& value, TOperandHost* host, bool* ran
   }
   if (!host) return false;
   TRun run{*host, *words_, {}, words_->ShapeGeneration()};
+  run.leaves.reserve(steps_.size());
+  run.recording = recordAll_;
   const bool done = RunValues(value, &run);
   if (ranCode) *ranCode = run.ranCode;
   if (done) return true;
@@ -655,9 +669,13 @@ bool TCompiledExpression::Evaluate(TStrNum& value, TOperandHost* host, bool* ran
 }
 
 void TCompiledExpression::TRun::Record(const TStep& step, const TStrNum& value) {
+  // A leaf inside another one is given to the reading only if a call ran
+  // before the evaluation stopped inside that one: one read before any
+  // call ran, where no call can follow it there, is never given.
+  const uint32_t at = depth + step.depth;
+  if (at > 0 && !ranCode && !recording) return;
   // The leaves read inside this one are its own: the reading reads them
   // again only if it reads this one.
-  const uint32_t at = depth + step.depth;
   while (!leaves.empty() && leaves.back().depth > at) leaves.pop_back();
   leaves.push_back({at, step.length, value, nullptr});
 }
@@ -679,11 +697,14 @@ bool TCompiledExpression::RunCall(const TStep& step, TStrNum& value, TRun& run) 
   const TNestingLevels levels(step.nesting);
   std::vector<std::string> arguments;
   arguments.reserve(step.arguments.size());
+  const bool recording = run.recording;
+  run.recording = recording || step.nestedCalls;
   for (const CompiledExpressionRef& argument : step.arguments) {
     TStrNum result;
     if (!RunNested(*argument, step, result, &run)) return false;
     arguments.push_back(result.TakeText());
   }
+  run.recording = recording;
   run.ranCode = true;
   try {
     value = run.host.Call(*step.node, std::move(arguments));
@@ -699,6 +720,14 @@ bool TCompiledExpression::RunCall(const TStep& step, TStrNum& value, TRun& run) 
 }
 
 bool TCompiledExpression::RunLiteral(const TStep& step, TStrNum& value, TRun* run) {
+  const bool recording = run && run->recording;
+  if (run) run->recording = recording || step.nestedCalls;
+  const bool done = RunPieces(step, value, run);
+  if (run) run->recording = recording;
+  return done;
+}
+
+bool TCompiledExpression::RunPieces(const TStep& step, TStrNum& value, TRun* run) {
   std::string text;
   for (const TStep::TPiece& piece : step.pieces) {
     if (!piece.expression) {
@@ -723,7 +752,10 @@ bool TCompiledExpression::RunCell(const TStep& step, TStrNum& value) {
     if (compiled && !compiled->Evaluate(text)) return false;
     // A group's value is expanded as an argument text: a number reads as itself.
     if (compiled && (step.nesting & (1 << key)) && !text.is_number) return false;
-    index[key] = compiled ? TableIndex(text.Text()) : -1;
+    // A whole number in range is its digits' index.
+    const bool whole = text.is_number && text.number >= 0 && text.number <= 2147483647.0L &&
+                       text.number == static_cast<long double>(static_cast<int64_t>(text.number));
+    index[key] = !compiled ? -1 : whole ? static_cast<int>(text.number) : TableIndex(text.Text());
   }
   value = TStrNum::FromText(TableCell(node, index[0], index[1]));
   return true;
@@ -732,6 +764,7 @@ bool TCompiledExpression::RunCell(const TStep& step, TStrNum& value) {
 bool TCompiledExpression::RunValues(TStrNum& value, TRun* run) const {
   // Evaluations that run no code never nest: they share one stack.
   std::vector<TStrNum> own;
+  if (run) own.reserve(steps_.size());
   std::vector<TStrNum>& stack = run ? own : stack_;
   stack.clear();
   try {

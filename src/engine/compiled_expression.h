@@ -130,6 +130,8 @@ class TCompiledExpression {
     // expressions.
     std::vector<std::shared_ptr<const TCompiledExpression>> arguments;
     int nesting = 0;
+    // kCall, kLiteral: an argument or a piece holds a call.
+    bool nestedCalls = false;
     struct TPiece {
       std::string text;  // as written, or the embedded expression's text
       std::shared_ptr<const TCompiledExpression> expression;  // nil: a plain piece
@@ -149,6 +151,9 @@ class TCompiledExpression {
     uint64_t shape = 0;
     uint32_t depth = 0;  // of the leaves of the expression being run
     bool ranCode = false;
+    // The leaves inside others are recorded too: a call may run after
+    // them inside the same one.
+    bool recording = false;
     // Whether the words the steps hold may no longer be what their names
     // read: a call ran and the table changed its shape.
     bool WordsMoved() const { return ranCode && words.ShapeGeneration() != shape; }
@@ -159,6 +164,7 @@ class TCompiledExpression {
   bool RunValues(TStrNum& value, TRun* run) const;
   static bool RunCall(const TStep& step, TStrNum& value, TRun& run);
   static bool RunLiteral(const TStep& step, TStrNum& value, TRun* run);
+  static bool RunPieces(const TStep& step, TStrNum& value, TRun* run);
   static bool RunCell(const TStep& step, TStrNum& value);
   // Evaluates a nested expression (an argument, an embedded expression)
   // of the leaf `step` within `run`, or alone without one.
@@ -188,6 +194,8 @@ class TCompiledExpression {
   TForm form_ = TForm::kArgument;
   const THash* words_ = nullptr;
   bool calls_ = false;
+  // A call in an element's key: every leaf is recorded (TRun::recording).
+  bool recordAll_ = false;
   // The expression levels reading the text enters at most (TNestingGuard).
   int nesting_ = 0;
   bool numeric_ = false;

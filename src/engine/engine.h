@@ -735,7 +735,10 @@ class TNuraEngine {
   [[gnu::noinline]] TAssigned AssignCalledValue(const TKeptStatement& kept);
   // Its steps: the variable it may write (nil: none), the whole-number
   // way, any other computed value (false: the text must be read).
-  static THashNode* AssignableNode(const TKeptStatement& kept);
+  static THashNode* AssignableNode(const TKeptStatement& kept) {
+    THashNode* node = kept.node.get();
+    return kept.compiled && node && node->kind == kWordVariable && !node->isProtected ? node : nullptr;
+  }
   // `value` into the variable `node` when it is a whole number (false:
   // nothing done), as the kept assignment, replayed rounds and calls at
   // once write it.

@@ -60,6 +60,17 @@ bool LineValue(const std::string& lines, const std::string& key, std::string& va
   return false;
 }
 
+// A backquoted literal and nothing else, with no backquote inside: its
+// text is what stands between the quotes (character by character, so that
+// a lead byte cannot take the closing quote as its second byte).
+bool IsPlainRawText(const std::string& text) {
+  if (text.size() < 2 || text.front() != '`' || text.back() != '`') return false;
+  const char* p = text.c_str() + 1;
+  const char* end = text.c_str() + text.size() - 1;
+  while (p < end && *p != '`') p += SjisCharLength(p);
+  return p == end;
+}
+
 // The value of a call in an expression: its result's text, a number when
 // it reads as one.
 TStrNum CallValue(std::string result) {
@@ -482,6 +493,13 @@ const THashNode* TNuraEngine::LoneVariable(const std::string& text) const {
 std::string TNuraEngine::ExpandString(const std::string& text) {
   // One named result on every path, built in place.
   std::string result;
+  // A raw text alone (what the call form and the kept statements push) is
+  // what stands between its backquotes.
+  if (keptForms_ && !replay_ && IsPlainRawText(text)) {
+    SetResultKind("s");
+    result.assign(text, 1, text.size() - 2);
+    return result;
+  }
   bool loneIsNumber = false;
   if (ExpandLone(text, result, loneIsNumber)) {
     SetResultKind(loneIsNumber ? "e" : "s");

@@ -59,18 +59,25 @@ void SetLineValue(std::string& lines, const std::string& key, const std::string&
 // ---- raw literals and text helpers ----
 
 std::string TNuraEngine::MakeRawLiteral(const std::string& text) {
-  std::string out = "`";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '`';
+  // Runs without a backquote of their own go over whole.
+  size_t from = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     if (IsSjisLead(c) && i + 1 < text.size()) {
-      out.append(text, i, 2);
       ++i;
       continue;
     }
-    out += text[i];
-    if (c == '`') out += '`';
+    if (c != '`') continue;
+    out.append(text, from, i + 1 - from);
+    out += '`';
+    from = i + 1;
   }
-  return out + "`";
+  out.append(text, from, std::string::npos);
+  out += '`';
+  return out;
 }
 
 std::string TNuraEngine::RawLiteralToText(const std::string& raw) {
@@ -351,11 +358,6 @@ TNuraEngine::TAssigned TNuraEngine::AssignCalledValue(const TKeptStatement& kept
   SetResultKind(kind);
   StoreAssignedValue(target, value.TakeText());
   return TAssigned::kRanCode;
-}
-
-THashNode* TNuraEngine::AssignableNode(const TKeptStatement& kept) {
-  THashNode* node = kept.node.get();
-  return kept.compiled && node && node->kind == kWordVariable && !node->isProtected ? node : nullptr;
 }
 
 bool TNuraEngine::AssignComputedValue(const TKeptStatement& kept, THashNode& node) {

@@ -19,6 +19,10 @@ TableCellWriter GetTableCellWriter() { return g_writer; }
 TableCellReader GetTableCellReader() { return g_reader; }
 
 int TableIndex(const std::string& text) {
+  // Plain digits, the commonest, read at once.
+  if (!text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos) {
+    return std::stoi(text);
+  }
   const std::string trimmed = TrimText(text);
   if (trimmed.empty() || !IsNumericText(trimmed)) return -1;
   const long double value = TextToNumber(trimmed);
