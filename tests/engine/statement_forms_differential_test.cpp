@@ -7,7 +7,13 @@
 // literals with {}, elements of hashes, cells of tables and calls of value
 // commands; errors (division by zero, words that name nothing) ended,
 // gone on from, ignored or handled by an error label.
+#include <sys/time.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "commands/math_commands.h"
@@ -217,6 +223,23 @@ class StatementFormsDifferentialTest : public KeptFormsDifferentialTest {
   }
 };
 
+// The run the time limit stops (an endless loop of a fuzz seed), and
+// whether it did.
+TNuraEngine* limitedEngine = nullptr;
+volatile std::sig_atomic_t limitReached = 0;
+
+void StopAtLimit(int) {
+  limitReached = 1;
+  if (limitedEngine) limitedEngine->Base().stopRequest = true;
+}
+
+void SetLimit(long microseconds) {
+  itimerval timer{};
+  timer.it_value.tv_sec = microseconds / 1000000;
+  timer.it_value.tv_usec = microseconds % 1000000;
+  setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+}
+
 // Its programs run longer than those of the other differential tests: 300
 // of them unless NURA_DIFFERENTIAL_PROGRAMS says how many.
 TEST_F(StatementFormsDifferentialTest, SayWhatReadingSays) {
@@ -224,6 +247,55 @@ TEST_F(StatementFormsDifferentialTest, SayWhatReadingSays) {
   if (!set) setenv("NURA_DIFFERENTIAL_PROGRAMS", "300", 1);
   RunPrograms<TStatementProgram>("statement_forms_");
   if (!set) unsetenv("NURA_DIFFERENTIAL_PROGRAMS");
+}
+
+}  // namespace
+}  // namespace nura::test
+
+namespace nura::test {
+namespace {
+
+// The scripts the statement fuzz targets start from (Shift-JIS) say the
+// same with the kept forms and without them; a run its time limit stopped
+// (an endless loop) is not compared.
+TEST_F(StatementFormsDifferentialTest, FuzzSeedsSayWhatReadingSays) {
+  const std::filesystem::path seeds = std::filesystem::path(NURA_SOURCE_DIR) / "fuzz/corpus/statement_fuzz";
+  const auto old = std::signal(SIGVTALRM, StopAtLimit);
+  limitedEngine = &engine;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string said[2];
+    bool stopped = false;
+    for (const bool kept : {true, false}) {
+      engine.SetKeptForms(kept);
+      dialogs.choice = ErrorChoice::Continue;
+      engine.Base().secondStack.Clear();
+      dialogs.messages.clear();
+      dialogs.errorLogs.clear();
+      limitReached = 0;
+      try {
+        engine.PrepareRun(script, "fuzz.nrs");
+        SetLimit(2000000);
+        engine.Run();
+        SetLimit(0);
+      } catch (const std::exception& e) {
+        SetLimit(0);
+        said[kept] = std::string("prepare: ") + e.what();
+        continue;
+      }
+      stopped = stopped || limitReached;
+      for (const std::string& message : dialogs.messages) said[kept] += message + "\n";
+      said[kept] += "--\n" + Log();
+    }
+    if (stopped) continue;
+    ++compared;
+    EXPECT_EQ(said[1], said[0]) << entry.path();
+  }
+  limitedEngine = nullptr;
+  std::signal(SIGVTALRM, old);
+  EXPECT_GT(compared, 10);
 }
 
 }  // namespace
