@@ -53,9 +53,10 @@ std::string ReadTableCell(const std::string& table, int row, int column) {
   return cells ? CellOf(*cells, column) : "";
 }
 
-std::string ReadKeptTableCell(const THashNode& variable, int row, int column) {
+std::string ReadVariableTableCell(const THashNode& variable, int row, int column, bool keep) {
   if (row < 0) return "";
   const std::string& text = variable.Value();
+  if (!keep) return ReadTableCell(text, row, column);
   auto* table = dynamic_cast<TKeptTable*>(variable.KeptTextForm());
   if (!table) {
     auto made = std::make_unique<TKeptTable>(text);
@@ -78,6 +79,6 @@ void WriteTableCell(std::string& table, int row, int column, const std::string& 
   table = db.GetCsvText();
 }
 
-void RegisterTableAccess() { SetTableAccess(WriteTableCell, ReadKeptTableCell); }
+void RegisterTableAccess() { SetTableAccess(WriteTableCell, ReadVariableTableCell); }
 
 }  // namespace nura

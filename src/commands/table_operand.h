@@ -13,8 +13,8 @@ namespace nura {
 // a CSV line) or, with `column` not negative, one cell. Empty out of range.
 std::string ReadTableCell(const std::string& table, int row, int column);
 // The same of a variable's text, whose rows are found once and kept
-// beside it while it stays as it is.
-std::string ReadKeptTableCell(const THashNode& variable, int row, int column);
+// beside it while it stays as it is (with `keep`; else read anew).
+std::string ReadVariableTableCell(const THashNode& variable, int row, int column, bool keep);
 
 // Replaces row `row` (by `value` read as a CSV line) or, with `column` not
 // negative, one cell; `table` becomes the table's new text.

@@ -344,7 +344,12 @@ void SetTextResult(TNuraEngine& engine, const std::string& text) { engine.SetRes
 void SetTextResult(TNuraEngine& engine, std::string&& text) { engine.SetResult(std::move(text), "s"); }
 
 void SetNumberResult(TNuraEngine& engine, long double value) {
-  if (!std::isfinite(value)) {
+  int64_t whole = 0;
+  if (!engine.KeptForms() && ReadWholeNumber(value, whole)) {
+    SetIntegerResult(engine, whole);  // the same digits, made when read
+    return;
+  }
+  if (!engine.KeptForms() || !std::isfinite(value)) {
     engine.SetResult(FormatGeneral(value), "e");
     return;
   }

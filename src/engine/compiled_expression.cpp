@@ -757,7 +757,7 @@ bool TCompiledExpression::RunCell(const TStep& step, TStrNum& value) {
                        text.number == static_cast<long double>(static_cast<int64_t>(text.number));
     index[key] = !compiled ? -1 : whole ? static_cast<int>(text.number) : TableIndex(text.Text());
   }
-  value = TStrNum::FromText(TableCell(node, index[0], index[1]));
+  value = TStrNum::FromText(TableCell(node, index[0], index[1], true));
   return true;
 }
 

@@ -150,7 +150,7 @@ class TOperandReader {
       column = TableIndex(ReadIndex(cursor));
     }
     const int row = TableIndex(first.empty() ? first : engine_.ExpandString(first));
-    return TStrNum::FromText(TableCell(*node, row, column));
+    return TStrNum::FromText(TableCell(*node, row, column, engine_.KeptForms()));
   }
 
   std::string ReadIndex(const char*& cursor) {
@@ -171,7 +171,7 @@ class TOperandReader {
   TStrNum Value(const NodePtr& node) {
     switch (node->kind) {
       case kWordVariable:
-        return VariableValue(*node);
+        return Variable(*node);
       case kWordHash:
         return TStrNum::FromText(node->Hash() ? node->Hash()->GetNameValueText() : "");
       case kWordCommand:
@@ -306,7 +306,13 @@ class TOperandReader {
     NodePtr element = owner.Hash()->FindNode(key, false);
     if (!element) element = owner.Hash()->FindNode(ExpandedKey(key), false);
     if (!element) return TStrNum::FromText("");
-    return VariableValue(*element);
+    return Variable(*element);
+  }
+
+  // A variable's value as an operand: through what it keeps beside its
+  // text, unless the kept forms are off.
+  TStrNum Variable(const THashNode& node) {
+    return engine_.KeptForms() ? VariableValue(node) : VariableValue(node.Value(), node.Annotation());
   }
 
   TNuraEngine& engine_;
@@ -539,7 +545,7 @@ TStrNum TNuraEngine::ExpandRest(TStrNum value, const char* p, const std::string&
     // a number as its written form reads back. One whose reading cannot
     // be told without it is written out and read again.
     const OperandReader& reader = OperandReaderOf();
-    if (value.is_number && !RoundThroughGeneral(value.number)) {
+    if (value.is_number && !(keptForms_ && RoundThroughGeneral(value.number))) {
       return nura::EvaluateExpression("(" + FormatGeneral(value.number) + p + ")", reader);
     }
     const std::string rest = std::string(p) + ")";

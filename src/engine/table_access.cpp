@@ -32,8 +32,8 @@ int TableIndex(const std::string& text) {
   return static_cast<int>(value);
 }
 
-std::string TableCell(const THashNode& variable, int row, int column) {
-  return g_reader && row >= 0 ? g_reader(variable, row, column) : "";
+std::string TableCell(const THashNode& variable, int row, int column, bool keep) {
+  return g_reader && row >= 0 ? g_reader(variable, row, column, keep) : "";
 }
 
 }  // namespace nura

@@ -66,8 +66,10 @@ class KeptFormsDifferentialTest : public EngineTest {
                       const std::vector<std::string>& names) {
     engine.SetKeptForms(kept);
     dialogs.choice = choice;
-    // A program starts with no values of calls, as in a run of its own.
+    // A program starts as in a run of its own: no values of calls, errors
+    // shown.
     engine.Base().secondStack.Clear();
+    engine.Base().warnOnError = true;
     dialogs.messages.clear();
     dialogs.errorLogs.clear();
     if (!Run(program)) return "prepare: " + prepareError;

@@ -261,7 +261,7 @@ TEST_F(DispatchTest, FontText) {
 namespace nura {
 namespace {
 
-std::string FakeTable(const THashNode& table, int row, int column) {
+std::string FakeTable(const THashNode& table, int row, int column, bool) {
   return table.Value() + ":" + std::to_string(row) + ":" + std::to_string(column);
 }
 

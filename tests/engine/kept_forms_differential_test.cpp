@@ -1,26 +1,13 @@
 // Random programs around hash elements, each run with the kept forms and
-// without them (every statement read anew): what they show, their errors
-// and the words they leave must be the same. The programs assign and read
+// without them (differential_fixture.h). The programs assign and read
 // elements of new and existing hashes, dictionaries, text variables and
 // variables that name one of them, with keys from literals with {}, それ,
 // 回数, table cells and expressions, in every loop kind, nested, one-line
 // and multi-line, and in labels that the loops call, with errors ending
 // the run, continued, ignored or sent to an error label.
-//
-// NURA_DIFFERENTIAL_PROGRAMS sets how many programs run (1,200 by
-// default; run 100,000 or more by hand), NURA_DIFFERENTIAL_SEED the first
-// seed; NURA_DIFFERENTIAL_FILES=<a.nrs:b.nrs...> runs those programs (UTF-8)
-// instead. NURA_WRITE_FUZZ_SEEDS=<folder> writes the first programs there as
-// Shift-JIS scripts, the seeds of the statement fuzz targets.
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <random>
-#include <sstream>
 
-#include "engine/error_mode_commands.h"
-#include "engine/word_commands.h"
-#include "engine_fixture.h"
+#include "differential_fixture.h"
 
 namespace nura::test {
 namespace {
@@ -52,6 +39,7 @@ class THashProgram {
   // The words the programs make, compared after each run.
   // 参照 names another of them.
   static constexpr const char* kOwners[] = {"H", "D", "T", "新", "数", "参照"};
+  static constexpr const char* kWords[] = {"H", "D", "T", "新", "数", "参照", "A", "S", "I", "J", "欄", "それ", "回数"};
 
  private:
   std::mt19937 random_;
@@ -225,95 +213,8 @@ class THashProgram {
   }
 };
 
-// The words a run left, with their kinds and kind letters; a hash with
-// each element's.
-std::string WordsLeft(TNuraEngine& engine) {
-  std::string out;
-  const THash& words = engine.Base().words;
-  const auto add = [&](const std::string& name) {
-    const NodePtr node = words.FindNode(SJ(name), false);
-    if (!node) {
-      out += name + " -\n";
-      return;
-    }
-    const auto value = [](const THashNode& word) {
-      return " [" + SjisToUtf8(word.Value()) + "] " + SjisToUtf8(word.Annotation()) + "\n";
-    };
-    out += name + " " + std::to_string(node->kind) + value(*node);
-    if (node->kind != kWordHash || !node->Hash()) return;
-    for (const NodePtr& element : node->Hash()->GetNodes()) out += "  " + SjisToUtf8(element->name) + value(*element);
-  };
-  for (const char* name : THashProgram::kOwners) add(name);
-  for (const char* name : {"A", "S", "I", "J", "欄", "それ", "回数"}) add(name);
-  return out;
-}
-
-class KeptFormsDifferentialTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    RegisterWordCommands();
-    RegisterErrorModeCommands();
-  }
-
-  // What the program shows, its error log and the words it leaves.
-  std::string RunWith(const std::string& program, bool kept, ErrorChoice choice = ErrorChoice::End) {
-    engine.SetKeptForms(kept);
-    dialogs.choice = choice;
-    // A program starts as in a run of its own: no values of calls, errors
-    // shown.
-    engine.Base().secondStack.Clear();
-    engine.Base().warnOnError = true;
-    dialogs.messages.clear();
-    dialogs.errorLogs.clear();
-    if (!Run(program)) return "prepare: " + prepareError;
-    std::string out;
-    for (const std::string& message : dialogs.messages) out += message + "\n";
-    return out + "--\n" + Log() + "--\n" + WordsLeft(engine);
-  }
-};
-
-// A program as a script file: Shift-JIS, lines ended by CR LF.
-void WriteSeed(const std::string& path, const std::string& program) {
-  std::string text;
-  for (char c : SJ(program)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-size_t SettingOr(const char* name, size_t fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
 TEST_F(KeptFormsDifferentialTest, HashElementsInLoopsSayWhatReadingSays) {
-  if (const char* files = std::getenv("NURA_DIFFERENTIAL_FILES")) {
-    // Programs (UTF-8) from files, separated by ":", run one after another
-    // both ways, to narrow a difference down.
-    std::stringstream list(files);
-    for (std::string file; std::getline(list, file, ':');) {
-      std::stringstream text;
-      text << std::ifstream(file).rdbuf();
-      const std::string kept = RunWith(text.str(), true), read = RunWith(text.str(), false);
-      EXPECT_EQ(kept, read) << file;
-      std::cout << file << "\n== kept:\n" << kept << "\n== read:\n" << read;
-    }
-    return;
-  }
-  const size_t programs = SettingOr("NURA_DIFFERENTIAL_PROGRAMS", 1200);
-  const uint32_t first = static_cast<uint32_t>(SettingOr("NURA_DIFFERENTIAL_SEED", 1));
-  const char* seeds = std::getenv("NURA_WRITE_FUZZ_SEEDS");
-  int differing = 0;
-  for (size_t i = 0; i < programs && differing < 5; ++i) {
-    const uint32_t seed = first + static_cast<uint32_t>(i);
-    THashProgram maker(seed);
-    const std::string program = maker.Make();
-    if (seeds && i < 16) WriteSeed(std::string(seeds) + "/hash_loops_" + std::to_string(seed) + ".nrs", program);
-    const std::string kept = RunWith(program, true, maker.choice);
-    const std::string read = RunWith(program, false, maker.choice);
-    if (kept == read) continue;
-    ++differing;
-    ADD_FAILURE() << "seed " << seed << "\n" << program << "\n== kept:\n" << kept << "\n== read:\n" << read;
-  }
+  RunPrograms<THashProgram>("hash_loops_");
 }
 
 }  // namespace
