@@ -36,10 +36,12 @@ uint64_t TNameIndex::HashName(std::string_view name) {
   return h;
 }
 
-bool TNameIndex::Holds(const TEntry& entry, std::string_view name, uint64_t hash) {
-  return entry.hash == hash && entry.node && entry.node->name.size() == name.size() &&
-         std::memcmp(entry.node->name.data(), name.data(), name.size()) == 0;
+bool TNameIndex::Holds(const NodePtr& entry, std::string_view name, uint64_t hash) {
+  return entry && entry->nameHash_ == static_cast<uint32_t>(hash) && entry->name.size() == name.size() &&
+         std::memcmp(entry->name.data(), name.data(), name.size()) == 0;
 }
+
+uint32_t TNameIndex::HashOf(const NodePtr& entry) { return entry->nameHash_; }
 
 size_t TNameIndex::Locate(std::string_view name, uint64_t hash) const {
   const uint32_t tag = static_cast<uint32_t>(hash) & tagMask_;
@@ -51,7 +53,7 @@ size_t TNameIndex::Locate(std::string_view name, uint64_t hash) const {
   }
 }
 
-const std::shared_ptr<THashNode>* TNameIndex::Find(std::string_view name, uint64_t hash) const {
+const NodePtr* TNameIndex::Find(std::string_view name, uint64_t hash) const {
   if (size_ == 0) return nullptr;
   // Names are often looked up in the order they came (a loop reading back
   // what a loop wrote): the entry behind the one found last is tried
@@ -59,23 +61,23 @@ const std::shared_ptr<THashNode>* TNameIndex::Find(std::string_view name, uint64
   const size_t next = lastFound_ + 1;
   if (next < entries_.size() && Holds(entries_[next], name, hash)) {
     lastFound_ = next;
-    return &entries_[next].node;
+    return &entries_[next];
   }
   const size_t i = Locate(name, hash);
   if (i > mask_) return nullptr;
   lastFound_ = EntryOf(slots_[i]);
-  return &entries_[lastFound_].node;
+  return &entries_[lastFound_];
 }
 
 void TNameIndex::Place(uint32_t entry) {
-  const uint64_t hash = entries_[entry].hash;
+  const uint32_t hash = HashOf(entries_[entry]);
   size_t i = hash & mask_;
   while (slots_[i] != 0) i = (i + 1) & mask_;
   slots_[i] = SlotOf(entry, hash);
 }
 
 void TNameIndex::Rebuild() {
-  std::erase_if(entries_, [](const TEntry& entry) { return !entry.node; });
+  std::erase_if(entries_, [](const NodePtr& entry) { return !entry; });
   // Room for twice the live names at most three quarters full.
   size_t slots = kFirstSlots;
   while (slots * 3 < (size_ + 1) * 2 * 4) slots *= 2;
@@ -88,33 +90,34 @@ void TNameIndex::Rebuild() {
   for (size_t i = 0; i < entries_.size(); ++i) Place(static_cast<uint32_t>(i));
 }
 
-void TNameIndex::Insert(std::shared_ptr<THashNode> node) {
+void TNameIndex::Insert(NodePtr node) {
   const uint64_t hash = Hash(node->name);
   Insert(std::move(node), hash);
 }
 
-const std::shared_ptr<THashNode>& TNameIndex::Insert(std::shared_ptr<THashNode> node, uint64_t hash) {
+const NodePtr& TNameIndex::Insert(NodePtr node, uint64_t hash) {
   // Erased entries leave the list only here, so the list (and the table
   // that numbers it) stays at most three quarters of the table's size.
   if ((entries_.size() + 1) * 4 > slots_.size() * 3) Rebuild();
-  entries_.push_back(TEntry{std::move(node), hash});
+  node->nameHash_ = static_cast<uint32_t>(hash);
+  entries_.push_back(std::move(node));
   Place(static_cast<uint32_t>(entries_.size() - 1));
   ++size_;
-  return entries_.back().node;
+  return entries_.back();
 }
 
 bool TNameIndex::Erase(std::string_view name) {
   if (size_ == 0) return false;
   size_t hole = Locate(name, hash_(name));
   if (hole > mask_) return false;
-  entries_[EntryOf(slots_[hole])].node.reset();
+  entries_[EntryOf(slots_[hole])].reset();
   slots_[hole] = 0;
   --size_;
   // Shift the following run back over the hole wherever a slot's home does
   // not lie cyclically between the hole and the slot, so every remaining
   // name stays reachable from its home without tombstones.
   for (size_t i = (hole + 1) & mask_; slots_[i] != 0; i = (i + 1) & mask_) {
-    const size_t home = entries_[EntryOf(slots_[i])].hash & mask_;
+    const size_t home = HashOf(entries_[EntryOf(slots_[i])]) & mask_;
     if (((i - home) & mask_) >= ((i - hole) & mask_)) {
       slots_[hole] = slots_[i];
       slots_[i] = 0;

@@ -1,24 +1,24 @@
 // The name index of the word table: the nodes in a dense list in the order
-// they came (each with the full hash of its name), and an open-addressing
+// they came (each node keeps the hash of its name), and an open-addressing
 // table of 4-byte slots over it (linear probing, deletion by shifting back,
 // no tombstones). A slot holds an entry number and, in the bits above it
 // that the table's size leaves free, those bits of the name's hash, so a
 // probe passes most other names without reading their entries. The small
 // table stays in cache; growing never hashes a name again and a probe
-// compares hashes before bytes. The
-// list holds the only reference the table keeps to a node; walked in order
-// it gives the words in the order they came.
+// compares hashes before bytes. The list holds the only reference the
+// table keeps to a node; walked in order it gives the words in the order
+// they came. An entry is one pointer and about two slots: a table of
+// millions of words costs little beside its words.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
-namespace nura {
+#include "engine/node_ptr.h"
 
-class THashNode;
+namespace nura {
 
 class TNameIndex {
  public:
@@ -33,12 +33,12 @@ class TNameIndex {
   // look-up followed by an insertion hashes the name once.
   uint64_t Hash(std::string_view name) const { return hash_(name); }
   // The node named `name`, or nil; valid until the index changes.
-  const std::shared_ptr<THashNode>* Find(std::string_view name) const { return Find(name, Hash(name)); }
-  const std::shared_ptr<THashNode>* Find(std::string_view name, uint64_t hash) const;
+  const NodePtr* Find(std::string_view name) const { return Find(name, Hash(name)); }
+  const NodePtr* Find(std::string_view name, uint64_t hash) const;
   // Enters `node` under its name, which the index must not hold yet; the
   // index's reference to it, valid until the index changes.
-  void Insert(std::shared_ptr<THashNode> node);
-  const std::shared_ptr<THashNode>& Insert(std::shared_ptr<THashNode> node, uint64_t hash);
+  void Insert(NodePtr node);
+  const NodePtr& Insert(NodePtr node, uint64_t hash);
   // Removes the node named `name`; false when there is none.
   bool Erase(std::string_view name);
   void Clear();
@@ -46,18 +46,14 @@ class TNameIndex {
   // Calls `visit` with every node in the order the nodes came.
   template <typename F>
   void ForEach(F&& visit) const {
-    for (const TEntry& entry : entries_)
-      if (entry.node) visit(entry.node);
+    for (const NodePtr& entry : entries_)
+      if (entry) visit(entry);
   }
 
  private:
-  struct TEntry {
-    std::shared_ptr<THashNode> node;  // nil: erased
-    uint64_t hash = 0;
-  };
-
   // Whether `entry` is the live one of `name`, of hash `hash`.
-  static bool Holds(const TEntry& entry, std::string_view name, uint64_t hash);
+  static bool Holds(const NodePtr& entry, std::string_view name, uint64_t hash);
+  static uint32_t HashOf(const NodePtr& entry);
   // The slot holding `name`, or mask_ + 1.
   size_t Locate(std::string_view name, uint64_t hash) const;
   // Drops erased entries and sizes the table for the live ones to grow.
@@ -70,7 +66,7 @@ class TNameIndex {
   uint32_t EntryOf(uint32_t slot) const { return (slot & ~tagMask_) - 1; }
 
   HashFunction hash_;
-  std::vector<TEntry> entries_;
+  std::vector<NodePtr> entries_;  // nil: erased
   // The bits of the hash above mask_, then entry number + 1, which the
   // table's size keeps below them; 0: free
   std::vector<uint32_t> slots_;

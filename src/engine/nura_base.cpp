@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -50,6 +51,67 @@ void THashNode::WritePendingText() const {
     TKeptFraction::FromBits(kept_).WriteText(value_);
     keptKind_ = TKept::kFraction;
   }
+}
+
+namespace {
+
+// Words of one size cut from slabs: freed words are taken again first, and
+// the slabs stay for the life of the program. One thread makes and frees
+// words.
+class TNodePool {
+ public:
+  void* Take() {
+    if (free_) return std::exchange(free_, free_->next);
+    if (next_ == end_) {
+      next_ = static_cast<char*>(::operator new(kSlabBytes));
+      end_ = next_ + kSlabBytes / sizeof(THashNode) * sizeof(THashNode);
+    }
+    return std::exchange(next_, next_ + sizeof(THashNode));
+  }
+  void Give(void* block) { free_ = new (block) TFree{free_}; }
+
+ private:
+  static constexpr size_t kSlabBytes = 96 * 1024;
+  struct TFree {
+    TFree* next;
+  };
+  TFree* free_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// Under the address sanitizer every word is a heap block of its own, so
+// that a word used after it was freed is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledWords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledWords = false;
+#else
+constexpr bool kPooledWords = true;
+#endif
+#else
+constexpr bool kPooledWords = true;
+#endif
+
+TNodePool& NodePool() {
+  static TNodePool* const pool = new TNodePool;  // never freed: words may outlive statics
+  return *pool;
+}
+
+}  // namespace
+
+void* THashNode::operator new(size_t size) {
+  if (!kPooledWords || size != sizeof(THashNode)) return ::operator new(size);
+  return NodePool().Take();
+}
+
+void THashNode::operator delete(void* block, size_t size) noexcept {
+  if (!kPooledWords || size != sizeof(THashNode)) {
+    ::operator delete(block);
+    return;
+  }
+  NodePool().Give(block);
 }
 
 void THashNode::SaveForWatches() const {
@@ -318,16 +380,14 @@ NodePtr THash::AddNode(THashNode&& node) {
     old->Assign(node);
     return old;
   }
-  // The node moves next to its reference count: one block to reach and
-  // to free.
-  return Enter(std::make_shared<THashNode>(std::move(node)), hash);
+  return Enter(MakeNode(std::move(node)), hash);
 }
 
 THashNode& THash::FindOrAddVariable(const std::string& name, int32_t id) {
   const uint64_t hash = index_.Hash(name);
   if (const NodePtr* found = index_.Find(name, hash)) return **found;
   // A default node is an empty open variable: only the name and level are set.
-  NodePtr node = std::make_shared<THashNode>();
+  NodePtr node = MakeNode();
   node->name = name;
   node->id = id;
   return *Enter(std::move(node), hash);

@@ -18,6 +18,7 @@
 #include "engine/kept_number.h"
 #include "engine/kept_value.h"
 #include "engine/name_index.h"
+#include "engine/node_ptr.h"
 
 namespace nura {
 
@@ -277,13 +278,36 @@ class THashNode {
   char letter_ = '\0';  // in the padding after the public fields
   mutable TKept keptKind_ = TKept::kNone;
   std::unique_ptr<TWordExtras> extras_;
+  // The references to the word (NodePtr); a copy starts with none.
+  friend class NodePtr;
+  mutable uint32_t references_ = 0;
+  // The hash of the name, set by the name index that holds the word.
+  friend class TNameIndex;
+  uint32_t nameHash_ = 0;
+
+ public:
+  // Words are cut from slabs of their size, without the allocator's header
+  // per block (a script's hash may hold millions).
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size) noexcept;
 };
 
-// With its reference count (std::make_shared) a node takes 104 bytes where
-// std::string takes 32, one heap block of 112.
-static_assert(sizeof(void*) != 8 || sizeof(std::string) != 32 || sizeof(THashNode) <= 88);
+inline void NodePtr::Retain() const noexcept {
+  if (node_) ++node_->references_;
+}
 
-using NodePtr = std::shared_ptr<THashNode>;
+inline void NodePtr::Release() noexcept {
+  if (node_ && --node_->references_ == 0) delete node_;
+}
+
+template <class... Args>
+NodePtr MakeNode(Args&&... args) {
+  return NodePtr(new THashNode(std::forward<Args>(args)...));
+}
+
+// With its reference count and the hash of its name a node takes 96
+// bytes where std::string takes 32.
+static_assert(sizeof(void*) != 8 || sizeof(std::string) != 32 || sizeof(THashNode) <= 96);
 
 // True for a word that runs code when it is read as an operand: a command,
 // a label or a declared command.
