@@ -235,17 +235,20 @@ void ParagraphCommand(TNuraEngine& engine, CommandId) {
 void SplitCommand(TNuraEngine& engine, CommandId) {
   const std::string delimiter = PopText(engine);
   const std::string text = PopText(engine);
-  TCsvDb table;
+  // Each piece a row of one cell, written as the table writer writes it.
+  std::string rows;
+  const auto addRow = [&](std::string_view piece) {
+    AppendCsvCell(rows, piece);
+    rows += "\r\n";
+  };
   if (delimiter.empty()) {
-    if (!text.empty()) table.SetCell(0, 0, text);
+    if (!text.empty()) addRow(text);
   } else {
     const char* cursor = text.c_str();
     const char* end = text.c_str() + text.size();
-    for (int row = 0; cursor < end && *cursor != '\0'; ++row) {
-      table.SetCell(0, row, ReadUntilText(delimiter, cursor));
-    }
+    while (cursor < end && *cursor != '\0') addRow(ReadUntilText(delimiter, cursor));
   }
-  SetTextResult(engine, table.GetCsvText());
+  SetTextResult(engine, std::move(rows));
 }
 
 void FoldCommand(TNuraEngine& engine, CommandId) {

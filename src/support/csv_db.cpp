@@ -102,6 +102,8 @@ void ScanForQuoting(std::string_view cell, bool& hasQuote, bool& special) {
   }
 }
 
+}  // namespace
+
 void AppendCsvCell(std::string& out, std::string_view cell) {
   bool hasQuote, special;
   ScanForQuoting(cell, hasQuote, special);
@@ -120,6 +122,8 @@ void AppendCsvCell(std::string& out, std::string_view cell) {
     out.append(cell);
   }
 }
+
+namespace {
 
 std::string_view LineAt(std::string_view text, size_t& pos) {
   const size_t start = pos;

@@ -159,6 +159,10 @@ class TCsvDbBase {
 // The table type used everywhere.
 class TCsvDb : public TCsvDbBase {};
 
+// Appends `cell` as the writer writes a cell: in double quotes (each one
+// inside doubled) when it holds a double quote, a comma, CR, LF or "ID".
+void AppendCsvCell(std::string& out, std::string_view cell);
+
 // Where each row of the CSV text begins, as SetCsvText reads its rows
 // (TCsvCells::ParseLine reads one from there).
 std::vector<size_t> CsvRowStarts(std::string_view text);
