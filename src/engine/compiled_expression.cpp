@@ -397,12 +397,7 @@ struct TExtendedNumbers {
     return true;
   }
   static bool Arithmetic(TOperator op, TNumber left, TNumber right, TNumber& result) {
-    try {
-      result = ApplyArithmetic(op, left, right);
-      return true;
-    } catch (const EExpression&) {
-      return false;
-    }
+    return ComputeArithmetic(op, left, right, result);
   }
   static bool ReadBack(TNumber& number) { return RoundThroughGeneral(number); }
   static bool TextMatters(const TNumberSlot<TNumber>& slot) { return slot.textMatters; }

@@ -165,6 +165,12 @@ long double ApplyArithmetic(TOperator op, long double left, long double right) {
   return CheckedNumber(Arithmetic(op, left, right)).number;
 }
 
+bool ComputeArithmetic(TOperator op, long double left, long double right, long double& result) {
+  if ((op == Op::kDivide || op == Op::kRemainder) && right == 0) return false;
+  result = Arithmetic(op, left, right);
+  return std::isfinite(result);
+}
+
 TStrNum ApplyNegation(const TStrNum& value) {
   if (value.is_number) return TStrNum::FromNumber(-value.number);
   return TStrNum::FromText("-" + value.Text());

@@ -22,6 +22,8 @@ void ApplyBinaryInPlace(TOperator op, TStrNum& left, const TStrNum& right);
 // An arithmetic operator ("+", "-", "*", "/", "%", "^") on numbers, with
 // the errors of ApplyBinaryInPlace.
 long double ApplyArithmetic(TOperator op, long double left, long double right);
+// The same without the errors: false where ApplyArithmetic raises one.
+bool ComputeArithmetic(TOperator op, long double left, long double right, long double& result);
 // Whether a comparison operator holds for operands in order `c` (negative:
 // left before right, 0: equal, positive: left after right).
 inline bool ComparisonHolds(TOperator op, int c) {

@@ -36,21 +36,16 @@ constexpr std::array<uint64_t, kPrecision + 1> kWholePowers = [] {
 constexpr uint64_t kLowest = kWholePowers[kPrecision - 1];  // the smallest 15 digits
 constexpr uint64_t kBeyond = kWholePowers[kPrecision];
 
-// The whole number nearest to `y` (0 <= y < 2^62), ties to even: adding
-// 1.5 * 2^63 leaves the whole part in the mantissa (as ReadWholeNumber).
-uint64_t Nearest(long double y) {
-  const long double shifted = y + 0x1.8p63L;
-  uint64_t mantissa = 0;
-  std::memcpy(&mantissa, &shifted, sizeof mantissa);
-  return mantissa - 0xC000000000000000u;
-}
-
-// The binary exponent of a finite, positive, normal `m`.
-int BinaryExponent(long double m) {
-  uint16_t signAndExponent = 0;
-  std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&m) + 8, sizeof signAndExponent);
-  return (signAndExponent & 0x7fff) - 16383;
-}
+// 5^0 .. 5^27, each below 2^63.
+constexpr std::array<uint64_t, kMaxScale + 1> kFives = [] {
+  std::array<uint64_t, kMaxScale + 1> fives{};
+  uint64_t five = 1;
+  for (uint64_t& f : fives) {
+    f = five;
+    five *= 5;
+  }
+  return fives;
+}();
 
 }  // namespace
 
@@ -59,26 +54,39 @@ bool TKeptFraction::Round(long double value, TKeptFraction& kept) {
   const bool negative = value < 0;
   const long double m = negative ? -value : value;
   if (!(m >= 1e-13L && m < 1e15L)) return false;
+  // m = mantissa * 2^binary, the mantissa's top bit set (a normal number).
+  uint64_t mantissa = 0;
+  uint16_t signAndExponent = 0;
+  std::memcpy(&mantissa, &m, sizeof mantissa);
+  std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&m) + 8, sizeof signAndExponent);
+  const int binary = (signAndExponent & 0x7fff) - 16383 - 63;
   // The decimal exponent of the first digit, from the binary one (log10(2)
-  // ~ 1233 / 4096), then corrected by the scaled value.
-  int exponent = BinaryExponent(m) * 1233 >> 12;
-  long double scaled = 0;
+  // ~ 1233 / 4096), then corrected by the scaled value. m * 10^scale =
+  // mantissa * 5^scale * 2^(binary + scale) is reckoned exactly in 128
+  // bits: its whole part and the bits below, so the last digit rounds as
+  // printf rounds it (to nearest, a tie to even).
+  int exponent = (binary + 63) * 1233 >> 12;
+  uint64_t digits = 0;
   for (int tries = 0;; ++tries) {
     const int scale = kPrecision - 1 - exponent;
     if (tries > 2 || scale < 0 || scale > kMaxScale) return false;
-    scaled = m * kPowers[scale];  // within half a unit of 2^-14 of the exact product
-    if (scaled < static_cast<long double>(kLowest)) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kFives[static_cast<size_t>(scale)];
+    const int shift = -(binary + scale);  // the product is 2^63 or more, the result below 2^50
+    if (shift <= 0 || shift >= 128) return false;
+    digits = static_cast<uint64_t>(product >> shift);
+    if (digits < kLowest) {
       --exponent;
-    } else if (scaled >= static_cast<long double>(kBeyond)) {
-      ++exponent;
-    } else {
-      break;
+      continue;
     }
+    if (digits >= kBeyond) {
+      ++exponent;
+      continue;
+    }
+    const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+    break;
   }
-  uint64_t digits = Nearest(scaled);
-  // A last digit this close to a tie may round either way in printf's
-  // exact reckoning: that one goes through printf.
-  if (std::fabs(std::fabs(scaled - static_cast<long double>(digits)) - 0.5L) < 0x1p-8L) return false;
   if (digits == kBeyond) {
     digits = kLowest;
     ++exponent;

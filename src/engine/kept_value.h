@@ -24,10 +24,10 @@ class TTextForm {
 // is the text's number to the last bit.
 class TKeptFraction {
  public:
-  // The fraction `value` rounds to in the general format, when it is of
-  // magnitude 1e-13 up to 1e15 and its last digit is no near tie (else
-  // false: the text is made through printf). False for whole numbers of
-  // up to 15 digits too: a text without a point is a whole number's.
+  // The fraction `value` rounds to in the general format (its digits
+  // reckoned exactly, the last rounded as printf rounds it), when it is of
+  // magnitude 1e-13 up to 1e15 (else false: the text is made through
+  // printf). False when the text has no point: a whole number's.
   static bool Round(long double value, TKeptFraction& kept);
   // Rebuilds a kept fraction from Bits.
   static TKeptFraction FromBits(uint64_t bits) {

@@ -96,7 +96,10 @@ TEST(KeptFraction, TextsAtTheEdgesOfTheirForms) {
   for (const long double value :
        {0.1L, 0.3L, 1.0L / 3, 2.0L / 3, 0.00001L, 0.000009L, 0.0000123L, 1e-13L, 1.5e-13L, 9.99999999999999e-14L,
         0.5e-5L, 123456789012345.6L, 99999999999999.95L, 999999999999999.4L, 999999999999999.6L, 1e15L,
-        12345.678901234567L, 1.00000000000005L, 0.999999999999999949L, 5e-7L, 1e-6L, 2.5e-10L}) {
+        12345.678901234567L, 1.00000000000005L, 0.999999999999999949L, 5e-7L, 1e-6L, 2.5e-10L,
+        // Exact ties of the 15th digit, to the even neighbour: 2^-22,
+        // 3 * 2^-22 and 12345678901234.25.
+        0x1p-22L, 0x3p-22L, 12345678901234.25L, 123456789012345.5L}) {
     ASSERT_NO_FATAL_FAILURE(CheckValue(value));
     ASSERT_NO_FATAL_FAILURE(CheckValue(-value));
   }
