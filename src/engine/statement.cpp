@@ -29,12 +29,13 @@ std::string_view KindLetter(const TStrNum& value) {
   return value.is_number ? std::string_view("e", 1) : std::string_view("s", 1);
 }
 
-// A computed value into a word: a number waits there as its number.
-void WriteComputedValue(const TStrNum& value, THashNode& node) {
+// A computed value into a word: a number waits there as its number, a
+// text moves in.
+void WriteComputedValue(TStrNum& value, THashNode& node) {
   if (value.is_number && !value.HasText()) {
     node.SetNumber(value.number);
   } else {
-    value.WriteText(node.ValueToReplace());
+    node.SetValue(value.TakeText());
   }
 }
 
