@@ -105,15 +105,17 @@ std::string ScanStringLiteral(const char*& cursor, const EmbeddedReader& embed) 
   const char quote = *cursor++;
   std::string out;
   if (quote == '`') {
+    // Runs of characters up to the next backquote (never a trail byte)
+    // are copied at once.
     for (;;) {
+      const char* run = cursor;
+      while (*cursor != '\0' && *cursor != '`')
+        cursor += IsSjisLead(static_cast<unsigned char>(*cursor)) && cursor[1] != '\0' ? 2 : 1;
+      out.append(run, static_cast<size_t>(cursor - run));
       if (*cursor == '\0') break;
-      if (*cursor == '`') {
-        if (cursor[1] != '`') return ++cursor, out;
-        out += '`';
-        cursor += 2;
-        continue;
-      }
-      CopyChar(cursor, out);
+      if (cursor[1] != '`') return ++cursor, out;
+      out += '`';
+      cursor += 2;
     }
   } else {
     while (*cursor != '\0' && *cursor != '"') {
