@@ -376,7 +376,7 @@ class TNuraEngine {
   bool TryPropertyWord(const std::string& word);
   NodePtr FollowNameChain(NodePtr node);
   void RaiseUndefinedWord(const std::string& word);
-  void StoreValue(THashNode& node, const std::string& value, const std::string& kind);
+  void StoreValue(THashNode& node, std::string value, const std::string& kind);
   void MakeHash(THashNode& node, const std::string& text);
   bool AssignTableElement(const std::string& target, const std::string& value);
   // run_loop.cpp

@@ -791,7 +791,7 @@ void TNuraEngine::StoreAssignedValue(const std::string& target, std::string valu
   if (AssignTableElement(target, value)) return;
   NodePtr node = FindAssignTarget(target);
   if (!node) node = base_->AddVariable(target, "", "");
-  StoreValue(*node, value, kind);
+  StoreValue(*node, std::move(value), kind);
 }
 
 void TNuraEngine::CheckWritable(const THashNode& node) {
@@ -799,7 +799,7 @@ void TNuraEngine::CheckWritable(const THashNode& node) {
     throw ENura(FormatErrorMessage(Quoted(node.name) + SJ("は、読取専用です。")));
 }
 
-void TNuraEngine::StoreValue(THashNode& node, const std::string& value, const std::string& kind) {
+void TNuraEngine::StoreValue(THashNode& node, std::string value, const std::string& kind) {
   static const std::string kWorkFolder = SJ("作業フォルダ");
   switch (node.kind) {
     case kWordCommand: {
@@ -823,7 +823,7 @@ void TNuraEngine::StoreValue(THashNode& node, const std::string& value, const st
       if (kind == "hs") {
         MakeHash(node, value);
       } else {
-        node.SetValue(value);
+        node.SetValue(std::move(value));
         node.SetAnnotation(kind);
       }
       return;
@@ -839,7 +839,7 @@ void TNuraEngine::StoreValue(THashNode& node, const std::string& value, const st
       } else {
         node.kind = kWordVariable;
         node.SetHash(nullptr);
-        node.SetValue(value);
+        node.SetValue(std::move(value));
         node.SetAnnotation(kind);
       }
       return;
