@@ -80,6 +80,36 @@ TEST(THashTest, ReplacementKeepsTheNodeObject) {
   EXPECT_EQ(raw->id, 2);
 }
 
+// A word lives while a reference holds it: one removed from the table (or
+// a table cleared) is still whole for whoever holds it, and a copy of a
+// word is a word of its own.
+TEST(THashTest, AWordLivesWhileAReferenceHoldsIt) {
+  THash h;
+  NodePtr held = h.AddNode(THashNode::CreateVariable("A", false, 0, "a value longer than its room"));
+  NodePtr other = h.AddNode(THashNode::CreateVariable("B", false, 0, "b"));
+  EXPECT_EQ(h.Delete("A", false), 1);
+  EXPECT_EQ(h.Find("A", false), nullptr);
+  EXPECT_EQ(held->Value(), "a value longer than its room");
+  const NodePtr second = held;
+  held.reset();
+  EXPECT_EQ(second->name, "A");
+  h.Clear();
+  EXPECT_EQ(other->Value(), "b");
+  {
+    const THashNode copy(*other);
+    EXPECT_EQ(copy.Value(), "b");
+  }
+  other->SetValue("c");
+  EXPECT_EQ(other->Value(), "c");
+  // Thousands of words come and go: the freed ones are taken again.
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 5000; ++i) h.Add(THashNode::CreateVariable("w" + std::to_string(i), false, 0, "v"));
+    EXPECT_EQ(h.FindValue("w4999", false), "v");
+    h.Clear();
+  }
+  EXPECT_EQ(second->Value(), "a value longer than its room");
+}
+
 // A hash element written by key: the node found is the one there (left as
 // it is); a new one is an empty open variable of the given level that enters
 // like any new word, behind the names of its bucket.
