@@ -1,5 +1,6 @@
 #include "engine/table_access.h"
 
+#include "engine/number_format.h"
 #include "engine/sjis_text.h"
 
 namespace nura {
@@ -25,11 +26,10 @@ int TableIndex(const std::string& text) {
   }
   const std::string trimmed = TrimText(text);
   if (trimmed.empty() || !IsNumericText(trimmed)) return -1;
-  const long double value = TextToNumber(trimmed);
-  if (value != static_cast<long double>(static_cast<long long>(value)) || value < 0 || value > 2147483647.0L) {
-    return -1;
-  }
-  return static_cast<int>(value);
+  // A whole number, told without switching the x87 rounding mode.
+  int64_t whole = 0;
+  if (!ReadWholeNumber(TextToNumber(trimmed), whole) || whole < 0 || whole > INT32_MAX) return -1;
+  return static_cast<int>(whole);
 }
 
 std::string TableCell(const THashNode& variable, int row, int column, bool keep) {
