@@ -12,40 +12,28 @@ namespace nura {
 namespace {
 
 constexpr int kPrecision = 15;
+constexpr int kMaxScale = 27;
+
+// base^0 .. base^(N - 1).
+template <class T, size_t N>
+constexpr std::array<T, N> Powers(T base) {
+  std::array<T, N> powers{};
+  T power = 1;
+  for (T& p : powers) {
+    p = power;
+    power *= base;
+  }
+  return powers;
+}
+
 // 10^0 .. 10^27 are exact in the 64-bit mantissa (5^27 < 2^63), so one
 // multiplication or division by them rounds once.
-constexpr int kMaxScale = 27;
-constexpr std::array<long double, kMaxScale + 1> kPowers = [] {
-  std::array<long double, kMaxScale + 1> powers{};
-  long double power = 1;
-  for (long double& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-constexpr std::array<uint64_t, kPrecision + 1> kWholePowers = [] {
-  std::array<uint64_t, kPrecision + 1> powers{};
-  uint64_t power = 1;
-  for (uint64_t& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+constexpr auto kPowers = Powers<long double, kMaxScale + 1>(10);
+constexpr auto kWholePowers = Powers<uint64_t, kPrecision + 1>(10);
 constexpr uint64_t kLowest = kWholePowers[kPrecision - 1];  // the smallest 15 digits
 constexpr uint64_t kBeyond = kWholePowers[kPrecision];
-
 // 5^0 .. 5^27, each below 2^63.
-constexpr std::array<uint64_t, kMaxScale + 1> kFives = [] {
-  std::array<uint64_t, kMaxScale + 1> fives{};
-  uint64_t five = 1;
-  for (uint64_t& f : fives) {
-    f = five;
-    five *= 5;
-  }
-  return fives;
-}();
+constexpr auto kFives = Powers<uint64_t, kMaxScale + 1>(5);
 
 }  // namespace
 

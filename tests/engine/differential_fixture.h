@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 #include "engine/error_mode_commands.h"
@@ -19,6 +20,23 @@
 #include "engine_fixture.h"
 
 namespace nura::test {
+
+// The dice of a maker of random programs.
+class TProgramDice {
+ public:
+  explicit TProgramDice(uint32_t seed) : random_(seed) {}
+
+ protected:
+  int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+  template <size_t N>
+  const char* OneOf(const char* const (&items)[N]) {
+    return items[Pick(N)];
+  }
+  bool Chance(int percent) { return Pick(100) < percent; }
+
+ private:
+  std::mt19937 random_;
+};
 
 // The words a run left, with their kinds and kind letters; a hash with
 // each element's.

@@ -5,8 +5,6 @@
 // 回数, table cells and expressions, in every loop kind, nested, one-line
 // and multi-line, and in labels that the loops call, with errors ending
 // the run, continued, ignored or sent to an error label.
-#include <random>
-
 #include "differential_fixture.h"
 
 namespace nura::test {
@@ -16,9 +14,9 @@ using Strings = std::vector<std::string>;
 
 // One random program (UTF-8). Every loop ends: counts are small, a
 // conditional loop counts its own variable first in its body.
-class THashProgram {
+class THashProgram : public TProgramDice {
  public:
-  explicit THashProgram(uint32_t seed) : random_(seed) {}
+  explicit THashProgram(uint32_t seed) : TProgramDice(seed) {}
 
   std::string Make() {
     // Errors end the run, go on at the next statement, are ignored or go
@@ -42,16 +40,9 @@ class THashProgram {
   static constexpr const char* kWords[] = {"H", "D", "T", "新", "数", "参照", "A", "S", "I", "J", "欄", "それ", "回数"};
 
  private:
-  std::mt19937 random_;
   int loopDepth_ = 0;
   int whileCount_ = 0;
 
-  int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
-  template <size_t N>
-  const char* OneOf(const char* const (&items)[N]) {
-    return items[Pick(N)];
-  }
-  bool Chance(int percent) { return Pick(100) < percent; }
 
   std::string Setup() {
     std::string out;

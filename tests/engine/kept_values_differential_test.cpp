@@ -4,8 +4,6 @@
 // labels which change the text too), tables read by "#" while they are
 // written by "#", appended to and replaced, それ read as a table after the
 // commands that set it, lines counted and walked, in every loop kind.
-#include <random>
-
 #include "commands/array_commands.h"
 #include "commands/math_commands.h"
 #include "commands/string_commands.h"
@@ -15,9 +13,9 @@ namespace nura::test {
 namespace {
 
 // One random program (UTF-8); loops are short and texts stay small.
-class TValueProgram {
+class TValueProgram : public TProgramDice {
  public:
-  explicit TValueProgram(uint32_t seed) : random_(seed) {}
+  explicit TValueProgram(uint32_t seed) : TProgramDice(seed) {}
 
   std::string Make() {
     std::string out = Pick(3) == 0 ? "エラーを無視\n" : "";
@@ -34,15 +32,9 @@ class TValueProgram {
   static constexpr const char* kWords[] = {"X", "Y", "DX", "E", "A", "S", "T", "L", "V", "I", "J", "それ"};
 
  private:
-  std::mt19937 random_;
   int loopDepth_ = 0;
   int whileCount_ = 0;
 
-  int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
-  template <size_t N>
-  const char* OneOf(const char* const (&items)[N]) {
-    return items[Pick(N)];
-  }
 
   std::string Fraction() {
     return OneOf({"X*1.5+0.1", "(I+0.5)*DX", "X/3", "X-E", "-X", "I/3", "X+DX", "0.1+0.2", "E*I", "X*1000000",
