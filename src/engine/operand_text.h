@@ -33,9 +33,12 @@ inline bool EndsWithNo(const std::string& word) {
 // True when byte offset `at` of `text` starts a character (is not the
 // second byte of a two-byte character).
 inline bool IsSjisCharStart(std::string_view text, size_t at) {
-  size_t i = 0;
-  while (i < at) i += IsSjisLead(static_cast<unsigned char>(text[i])) ? 2 : 1;
-  return i == at;
+  // Read backwards: a byte that cannot lead a character ends one, and the
+  // bytes behind it that may lead pair up from there, so `at` starts a
+  // character when they are even in number.
+  size_t leads = 0;
+  while (leads < at && IsSjisLead(static_cast<unsigned char>(text[at - 1 - leads]))) ++leads;
+  return leads % 2 == 0;
 }
 
 // Steps over one line break (CR, LF or CR LF) and the line marker "digits:"

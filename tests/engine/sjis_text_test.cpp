@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/errors.h"
+#include "engine/operand_text.h"
 #include "engine/scanners.h"
 #include "platform/sjis.h"
 
@@ -258,6 +259,29 @@ TEST(SjisText, CursorReaders) {
   const char* b = " \t x";
   SkipBlanks(b);
   EXPECT_STREQ(b, "x");
+}
+
+}  // namespace
+}  // namespace nura
+
+namespace nura {
+namespace {
+
+// Where a character starts, told from the bytes before the offset alone,
+// is where reading from the text's start finds one, in random bytes of
+// every kind (lead, trail, one-byte) at every offset.
+TEST(SjisCharStart, ReadBackwardsAsFromTheStart) {
+  std::mt19937 random(120);
+  const unsigned char kinds[] = {'a', 0x81, 0x9f, 0xe0, 0xfc, 0x40, 0x5c, 0x60, 0xa0, 0xfd};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 12, '\0');
+    for (char& c : text) c = static_cast<char>(kinds[random() % std::size(kinds)]);
+    size_t start = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+      while (start < at) start += IsSjisLead(static_cast<unsigned char>(text[start])) ? 2 : 1;
+      ASSERT_EQ(IsSjisCharStart(text, at), start == at) << round << " " << at;
+    }
+  }
 }
 
 }  // namespace
